@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the library and runs the example host: it trains on generated bars,
+# predicts the newest ones and prints what the runs returned.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh linux
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBARSVM_TESTS=OFF
+cmake --build build/release -j "$(nproc)"
+mkdir -p build/release/run
+build/release/examples/example_host build/release/run/example

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the Linux library under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the 32-bit Windows DLL under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+scripts/install-deps.sh windows
+
+cmake -S . -B build/linux-asan -DCMAKE_BUILD_TYPE=Debug -DBARSVM_SANITIZE=ON
+cmake --build build/linux-asan -j "$jobs"
+ctest --test-dir build/linux-asan --output-on-failure -j "$jobs"

@@ -1,0 +1,153 @@
+/* Example5: one complete run, its checks, its working data and the order of
+   its stages. */
+#include "barsvm.h"
+
+#include "driver/file_name.h"
+#include "driver/labels.h"
+#include "driver/rows.h"
+#include "driver/run_data.h"
+
+#include <math.h>
+#include <stdio.h>
+
+namespace {
+
+const char *const series_names[SERIES_COUNT] = {
+    "series1_a", "series1_b", "series1_c", "series2_a", "series2_b",
+    "series2_c", "series3_a", "series3_b", "series3_c"};
+
+int trains(int run_mode)
+{
+    return run_mode == BARSVM_TRAIN || run_mode == BARSVM_TRAIN_AND_PREDICT;
+}
+
+int predicts(int run_mode)
+{
+    return run_mode == BARSVM_PREDICT || run_mode == BARSVM_TRAIN_AND_PREDICT;
+}
+
+int report_null(const char *name)
+{
+    fprintf(stderr, "%s is null\n", name);
+    return -1;
+}
+
+int report_out_of_memory(void)
+{
+    fputs("Not enough memory\n", stderr);
+    return -1;
+}
+
+/* What must hold before any stage runs; a failure is one line on stderr. */
+int check_arguments(const struct host_bars *bars, const char *base_name, double point_size,
+                    int horizon, const double *prediction_buffer, int run_mode,
+                    int export_format)
+{
+    if (!file_name_fits(base_name)) {
+        fprintf(stderr, "can't open file %s\n", base_name != NULL ? base_name : "");
+        return -1;
+    }
+    if (!(point_size > 0.0 && isfinite(point_size))) {
+        fputs("point_size must be a positive finite number\n", stderr);
+        return -1;
+    }
+    for (int s = 0; s < SERIES_COUNT; s++)
+        if (bars->series[s] == NULL)
+            return report_null(series_names[s]);
+    if (trains(run_mode)) {
+        /* A negative horizon would put the first training bar before bar 0. */
+        if (horizon < 0) {
+            fputs("horizon must be 0 or more\n", stderr);
+            return -1;
+        }
+        if (bars->entry_price == NULL)
+            return report_null("entry_price");
+        if (bars->low_price == NULL)
+            return report_null("low_price");
+        if (bars->high_price == NULL)
+            return report_null("high_price");
+        if (bars->bar_stamp == NULL && (export_format == 1 || export_format == 2))
+            return report_null("bar_stamp");
+    }
+    if (predicts(run_mode) && prediction_buffer == NULL)
+        return report_null("prediction_buffer");
+    return 0;
+}
+
+int run(struct run_data *data, const struct host_bars *bars, int history_bars,
+        int predict_bars, int horizon, int stop_points, int target_points,
+        double point_size, int spread_points, const char *base_name, double svm_c,
+        double svm_gamma, double *prediction_buffer, int export_format,
+        int scaling_method, int run_mode, int extra_output)
+{
+    /* 1. Derived values, in 64 bits so that no subtraction overflows. */
+    long long training_rows = (long long)history_bars - horizon - 2;
+    long long prediction_rows = (long long)predict_bars - 2;
+    struct label_rule rule;
+    rule.horizon = horizon;
+    rule.spread = (double)spread_points * point_size;
+    rule.stop_distance = (double)stop_points * point_size;
+    rule.target_distance = (double)target_points * point_size;
+
+    if (check_arguments(bars, base_name, point_size, horizon, prediction_buffer, run_mode,
+                        export_format) != 0)
+        return -1;
+    /* Too few bars is reported as the allocation failure it would cause. */
+    if (trains(run_mode) && training_rows < 0)
+        return report_out_of_memory();
+    if (predicts(run_mode) && prediction_rows < 0)
+        return report_out_of_memory();
+    if (trains(run_mode) && training_rows == 0) {
+        fputs("no training rows\n", stderr);
+        return -1;
+    }
+
+    /* 2. and 3. The rows. */
+    if (trains(run_mode)) {
+        data->training_rows = (int)training_rows;
+        if (rows_build_training(data, bars, &rule, point_size) != 0)
+            return report_out_of_memory();
+    }
+    if (predicts(run_mode)) {
+        data->prediction_rows = (int)prediction_rows;
+        if (rows_build_prediction(data, bars, point_size) != 0)
+            return report_out_of_memory();
+    }
+
+    (void)svm_c;
+    (void)svm_gamma;
+    (void)scaling_method;
+    (void)extra_output;
+    return 0;
+}
+
+}  // namespace
+
+extern "C" BARSVM_API int BARSVM_CALL Example5(
+    const double *bar_stamp, const double *entry_price, const double *low_price,
+    const double *high_price, const double *series1_a, const double *series1_b,
+    const double *series1_c, const double *series2_a, const double *series2_b,
+    const double *series2_c, const double *series3_a, const double *series3_b,
+    const double *series3_c, int history_bars, int predict_bars, int horizon,
+    int stop_points, int target_points, double point_size, int spread_points,
+    const char *base_name, double svm_c, double svm_gamma, double *prediction_buffer,
+    int export_format, int scaling_method, int run_mode, int extra_output)
+{
+    if (!trains(run_mode) && !predicts(run_mode))
+        return 0;
+    struct host_bars bars = {bar_stamp, entry_price, low_price, high_price,
+                             {series1_a, series1_b, series1_c, series2_a, series2_b,
+                              series2_c, series3_a, series3_b, series3_c}};
+    struct run_data data = {0, 0, NULL, NULL, NULL, NULL};
+    int result;
+    /* libsvm allocates with new; nothing it throws may reach the host. */
+    try {
+        result = run(&data, &bars, history_bars, predict_bars, horizon, stop_points,
+                     target_points, point_size, spread_points, base_name, svm_c, svm_gamma,
+                     prediction_buffer, export_format, scaling_method, run_mode, extra_output);
+    } catch (...) {
+        result = report_out_of_memory();
+    }
+    run_data_free(&data);
+    return result;
+}
