@@ -6,6 +6,7 @@
 #include "driver/labels.h"
 #include "driver/rows.h"
 #include "driver/run_data.h"
+#include "scaling/scaling.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -114,10 +115,25 @@ int run(struct run_data *data, const struct host_bars *bars, int history_bars,
             return report_out_of_memory();
     }
 
+    /* 4. Scaling.  The prediction rows go first: under scaling methods 2 and
+       4 they take the statistics of the training rows as they were before
+       the training rows were scaled themselves.  base_name was checked to
+       fit file_name. */
+    char file_name[FILE_NAME_SIZE];
+    if (predicts(run_mode)) {
+        file_name_make(file_name, base_name, ".rg2");
+        svm_normalize_test(data->training_matrix, data->prediction_matrix, FEATURE_COUNT,
+                           data->training_rows, data->prediction_rows, scaling_method,
+                           extra_output, file_name);
+    }
+    if (trains(run_mode)) {
+        file_name_make(file_name, base_name, ".rg1");
+        svm_normalize_sample(data->training_matrix, FEATURE_COUNT, data->training_rows,
+                             scaling_method, extra_output, file_name);
+    }
+
     (void)svm_c;
     (void)svm_gamma;
-    (void)scaling_method;
-    (void)extra_output;
     return 0;
 }
 
