@@ -1,0 +1,83 @@
+#include "driver/export_files.h"
+
+#include "driver/output_file.h"
+
+#include <stdio.h>
+
+namespace {
+
+/* One .csv line: bar, row, stamp, entry, low, high and label, then 27 values. */
+void write_csv_line(FILE *file, const struct host_bars *bars, int bar, int row, double label,
+                    const double *values)
+{
+    fprintf(file, "%d,%d,%10.0f,%g,%g,%g,%g", bar, row, bars->bar_stamp[bar],
+            bars->entry_price[bar], bars->low_price[bar], bars->high_price[bar], label);
+    for (int n = 0; n < FEATURE_COUNT; n++)
+        fprintf(file, ",%g", values[n]);
+    fputs("\n", file);
+}
+
+/* The nine series at bars bar, bar + 1 and bar + 2, in the order of the
+   feature rows' bar offsets. */
+void raw_series(double *values, const struct host_bars *bars, int bar)
+{
+    for (int offset = 0; offset < 3; offset++)
+        for (int s = 0; s < SERIES_COUNT; s++)
+            values[SERIES_COUNT * offset + s] = bars->series[s][bar + offset];
+}
+
+int write_csv(const struct run_data *data, const struct host_bars *bars, int horizon,
+              int export_format, const char *base_name, char *file_name)
+{
+    FILE *file = output_file_open(file_name, base_name, ".csv");
+    if (file == NULL)
+        return output_file_refused(base_name);
+    for (int j = 0; j < data->training_rows; j++) {
+        int bar = horizon + j;
+        double raw[FEATURE_COUNT];
+        if (export_format == EXPORT_RAW_CSV)
+            raw_series(raw, bars, bar);
+        const double *values = export_format == EXPORT_RAW_CSV ? raw : data->training_matrix[j];
+        write_csv_line(file, bars, bar, j, data->label_vector[j], values);
+    }
+    fclose(file);
+    return 0;
+}
+
+/* rows lines of libsvm's sparse format, all 27 features, zeros included;
+   labels null writes the label field 0. */
+int write_sparse(const double *labels, const double *const *matrix, int rows,
+                 const char *base_name, const char *extension, char *file_name)
+{
+    FILE *file = output_file_open(file_name, base_name, extension);
+    if (file == NULL)
+        return output_file_refused(file_name);
+    for (int j = 0; j < rows; j++) {
+        fprintf(file, "%g", labels != NULL ? labels[j] : 0.0);
+        for (int n = 0; n < FEATURE_COUNT; n++)
+            fprintf(file, " %d:%g", n + 1, matrix[j][n]);
+        fputs("\n", file);
+    }
+    fclose(file);
+    return 0;
+}
+
+}  // namespace
+
+int export_files_write(const struct run_data *data, const struct host_bars *bars, int horizon,
+                       int export_format, const char *base_name, char *file_name)
+{
+    switch (export_format) {
+    case EXPORT_RAW_CSV:
+    case EXPORT_SCALED_CSV:
+        return write_csv(data, bars, horizon, export_format, base_name, file_name);
+    case EXPORT_SPARSE:
+        if (write_sparse(data->label_vector, data->training_matrix, data->training_rows,
+                         base_name, ".trn", file_name) != 0)
+            return -1;
+        return write_sparse(NULL, data->prediction_matrix, data->prediction_rows, base_name,
+                            ".tst", file_name);
+    default:
+        return 0;
+    }
+}

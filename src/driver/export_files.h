@@ -1,0 +1,26 @@
+/* The export files of a training run: its data set as comma-separated text
+   or in libsvm's sparse text format. */
+#ifndef BARSVM_DRIVER_EXPORT_FILES_H
+#define BARSVM_DRIVER_EXPORT_FILES_H
+
+#include "driver/run_data.h"
+
+/* Values of export_format; any other value exports nothing. */
+enum {
+    EXPORT_RAW_CSV = 1,    /* base_name.csv: bar, row, stamp, prices, label, raw series */
+    EXPORT_SCALED_CSV = 2, /* base_name.csv: the same with the scaled features */
+    EXPORT_SPARSE = 3      /* base_name.trn and .tst: label and 27 "n:value" pairs */
+};
+
+/* Writes the files that export_format selects from the labels and scaled
+   rows in data; training row j belongs to bar horizon + j and prediction row
+   j to bar j.  The .tst file gets one line per prediction row, none when
+   the run built none.  Every line ends with "\n"; there is no header.
+   file_name is the run's buffer of FILE_NAME_SIZE characters.  Returns 0,
+   or -1 after "can't open file" on stderr, naming base_name for the .csv
+   file and the full file name for .trn and .tst; a .tst failure leaves a
+   complete .trn file. */
+int export_files_write(const struct run_data *data, const struct host_bars *bars, int horizon,
+                       int export_format, const char *base_name, char *file_name);
+
+#endif
