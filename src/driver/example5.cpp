@@ -2,6 +2,7 @@
    its stages. */
 #include "barsvm.h"
 
+#include "driver/export_files.h"
 #include "driver/file_name.h"
 #include "driver/labels.h"
 #include "driver/rows.h"
@@ -134,6 +135,11 @@ int run(struct run_data *data, const struct host_bars *bars, int history_bars,
 
     (void)svm_c;
     (void)svm_gamma;
+
+    /* 7. Export files. */
+    if (trains(run_mode) &&
+        export_files_write(data, bars, horizon, export_format, base_name, file_name) != 0)
+        return -1;
     return 0;
 }
 

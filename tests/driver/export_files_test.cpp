@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,93 @@ TEST_F(ExportFiles, ATestFileThatCannotBeOpenedLeavesACompleteTrainingFile)
     EXPECT_EQ("can't open file " + base_name + ".tst\n", write(EXPORT_SPARSE, &result));
     EXPECT_EQ(-1, result);
     EXPECT_EQ(text_file_bytes(training_sparse), contents(".trn"));
+}
+
+// Export files written by Example5 runs on generated bars: 33 training rows
+// at bars 5 to 37 and 28 prediction rows.
+class ExportRun : public testing::Test {
+protected:
+    ScratchDir scratch;
+    Bars bars = random_bars(40, 7);
+    RunArgs args;
+    std::vector<double> buffer = std::vector<double>(28);
+
+    void SetUp() override
+    {
+        args.history_bars = 40;
+        args.predict_bars = 30;
+        args.horizon = 5;
+        args.base_name = scratch.file("stem");
+    }
+    int run() { return run_example5(bars, args, buffer.data()); }
+    std::string contents(const char *extension) { return read_file(args.base_name + extension); }
+    bool exists(const char *extension) { return file_exists(args.base_name + extension); }
+};
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST_F(ExportRun, ATrainingRunWritesWhatTheFormatSelects)
+{
+    const int training_rows = 33;
+    for (int format : {0, 1, 2, 3, 4}) {
+        ScratchDir folder;
+        args.base_name = folder.file("stem");
+        args.export_format = format;
+        EXPECT_EQ(0, run()) << format;
+        EXPECT_EQ(format == 1 || format == 2, exists(".csv")) << format;
+        EXPECT_EQ(format == 3, exists(".trn")) << format;
+        EXPECT_EQ(format == 3, exists(".tst")) << format;
+        if (format == 1 || format == 2) {
+            std::vector<std::string> lines = lines_of(contents(".csv"));
+            ASSERT_EQ((size_t)training_rows, lines.size()) << format;
+            for (int j = 0; j < training_rows; j++) {
+                std::string prefix =
+                    std::to_string(args.horizon + j) + "," + std::to_string(j) + ",";
+                EXPECT_EQ(prefix, lines[j].substr(0, prefix.size())) << format << " row " << j;
+            }
+        }
+        if (format == 3) {
+            EXPECT_EQ((size_t)training_rows, lines_of(contents(".trn")).size());
+            EXPECT_EQ("", contents(".tst"));
+        }
+    }
+}
+
+TEST_F(ExportRun, TheRawLayoutIsTheSameForAnyScalingMethod)
+{
+    std::vector<std::string> raw, scaled;
+    for (int method : {0, 1, 2, 3, 4}) {
+        args.scaling_method = method;
+        for (int format : {1, 2}) {
+            args.export_format = format;
+            ASSERT_EQ(0, run());
+            (format == 1 ? raw : scaled).push_back(contents(".csv"));
+        }
+    }
+    for (int method = 1; method <= 4; method++)
+        EXPECT_EQ(raw[0], raw[method]) << "scaling method " << method;
+    EXPECT_NE(scaled[0], scaled[1]);
+    EXPECT_NE(scaled[1], scaled[3]);
+}
+
+TEST_F(ExportRun, APredictionRunWritesNoExport)
+{
+    ASSERT_EQ(0, run());
+    args.run_mode = 2;
+    for (int format : {1, 2, 3}) {
+        args.export_format = format;
+        EXPECT_EQ(0, run()) << format;
+    }
+    EXPECT_FALSE(exists(".csv"));
+    EXPECT_FALSE(exists(".trn"));
+    EXPECT_FALSE(exists(".tst"));
 }
 
 }  // namespace
