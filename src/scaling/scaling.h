@@ -13,7 +13,8 @@
  * A statistic that cannot be had (a missing or empty source matrix, or no
  * memory) is missing: a missing shift or scale drops its term, a missing
  * range or mid-range leaves the matrix as it was, and no range file is
- * written that would need it.  Nothing is reported to the caller.
+ * written that would need it.  No status reaches the caller: the run goes
+ * on whatever happens here.
  */
 #ifndef BARSVM_SCALING_SCALING_H
 #define BARSVM_SCALING_SCALING_H

@@ -61,11 +61,13 @@ protected:
                                  bars.high.data(), {}};
         for (int s = 0; s < 9; s++)
             host.series[s] = bars.series[s].data();
-        struct label_rule rule = {args.horizon, args.spread_points * args.point_size,
-                                  args.stop_points * args.point_size,
-                                  args.target_points * args.point_size};
-        struct run_data data = {args.history_bars - args.horizon - 2, 0, nullptr,
-                                nullptr, nullptr, nullptr};
+        struct label_rule rule = {};
+        rule.horizon = args.horizon;
+        rule.spread = args.spread_points * args.point_size;
+        rule.stop_distance = args.stop_points * args.point_size;
+        rule.target_distance = args.target_points * args.point_size;
+        struct run_data data = {};
+        data.training_rows = args.history_bars - args.horizon - 2;
         EXPECT_EQ(0, rows_build_training(&data, &host, &rule, args.point_size));
         dvec mean = fmx_mean(data.training_matrix, data.training_rows, feature_count);
         dvec deviation = fmx_std(data.training_matrix, data.training_rows, feature_count);

@@ -109,7 +109,7 @@ protected:
     std::string name = scratch.file("stem.rg1");
 };
 
-TEST_F(RangeFiles, HoldOneLinePerColumnOfTabSeparatedShortestValues)
+TEST_F(RangeFiles, HoldOneLinePerColumnOfTabSeparatedGValues)
 {
     const double shift[] = {2.0, 0.5, -3.0, 1.0 / 3.0};
     const double scale[] = {1.0, 0.0, 1.25, -0.0};
