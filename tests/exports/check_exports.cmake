@@ -1,5 +1,5 @@
 # Fails unless the dynamic symbol table of LIBRARY defines exactly the
-# exports (and no other function or object).
+# eight exports (and no other function or object).
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
   OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -12,7 +12,8 @@ foreach(entry IN LISTS entries)
   list(APPEND found ${name})
 endforeach()
 list(SORT found)
-set(expected Example5)
+set(expected Example5 gFileClose gFileDelete gFileOpen gFileRead gFileSeek gFileSize
+  gFileWrite)
 if(NOT found STREQUAL expected)
   message(FATAL_ERROR "exported symbols are [${found}], expected [${expected}]")
 endif()
