@@ -7,6 +7,9 @@
 #include "driver/labels.h"
 #include "driver/rows.h"
 #include "driver/run_data.h"
+#include "model/model_file.h"
+#include "model/prediction.h"
+#include "model/training.h"
 #include "scaling/scaling.h"
 
 #include <math.h>
@@ -76,6 +79,26 @@ int check_arguments(const struct host_bars *bars, const char *base_name, double 
     return 0;
 }
 
+/* Loads the model in file_name, predicts every prediction row, releases the
+   model and copies the predictions to the host; prediction_buffer is
+   untouched on a failure. */
+int predict_from_model_file(struct run_data *data, const char *file_name,
+                            double *prediction_buffer)
+{
+    struct svm_model *model = model_file_load(file_name);
+    if (model == NULL) {
+        fprintf(stderr, "can't open file %s\n", file_name);
+        return -1;
+    }
+    int result = predict1(data->prediction_rows, FEATURE_COUNT, data->prediction_vector,
+                          data->prediction_matrix, model);
+    svm_free_and_destroy_model(&model);
+    if (result != 0)
+        return -1;
+    dvec_copy(prediction_buffer, data->prediction_vector, data->prediction_rows);
+    return 0;
+}
+
 int run(struct run_data *data, const struct host_bars *bars, int history_bars,
         int predict_bars, int horizon, int stop_points, int target_points,
         double point_size, int spread_points, const char *base_name, double svm_c,
@@ -133,8 +156,18 @@ int run(struct run_data *data, const struct host_bars *bars, int history_bars,
                              scaling_method, extra_output, file_name);
     }
 
-    (void)svm_c;
-    (void)svm_gamma;
+    /* 5. Model.  Run mode 3 predicts from the file it has just written. */
+    if (trains(run_mode)) {
+        file_name_make(file_name, base_name, ".mod");
+        if (svm_create_model_dyn_par(data->label_vector, data->training_matrix, FEATURE_COUNT,
+                                     data->training_rows, file_name, svm_c, svm_gamma) != 0)
+            return -1;
+    }
+    if (predicts(run_mode)) {
+        file_name_make(file_name, base_name, ".mod");
+        if (predict_from_model_file(data, file_name, prediction_buffer) != 0)
+            return -1;
+    }
 
     /* 7. Export files. */
     if (trains(run_mode) &&

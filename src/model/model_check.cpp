@@ -1,0 +1,321 @@
+#include "model/model_check.h"
+
+#include <svm.h>
+
+#include <limits.h>
+#include <stdint.h>
+#include <string.h>
+
+namespace {
+
+/* Longer than any key, name or number that svm_save_model prints. */
+enum { TOKEN_SIZE = 64 };
+
+/* The largest nr_class whose nr_class * (nr_class - 1) pairs libsvm can
+   count in an int. */
+const long long max_classes = 46341;
+
+/* libsvm counts the nodes of all SV lines in an int and allocates them in
+   one block, which must not wrap a 32-bit size_t either. */
+const long long max_nodes =
+    (long long)(SIZE_MAX / sizeof(struct svm_node)) < (long long)INT_MAX
+        ? (long long)(SIZE_MAX / sizeof(struct svm_node))
+        : (long long)INT_MAX;
+
+enum header_key {
+    KEY_SVM_TYPE,
+    KEY_KERNEL_TYPE,
+    KEY_DEGREE,
+    KEY_GAMMA,
+    KEY_COEF0,
+    KEY_NR_CLASS,
+    KEY_TOTAL_SV,
+    KEY_RHO,
+    KEY_LABEL,
+    KEY_PROB_A,
+    KEY_PROB_B,
+    KEY_NR_SV,
+    KEY_SV,
+    KEY_COUNT
+};
+
+const char *const key_names[KEY_COUNT] = {"svm_type", "kernel_type", "degree", "gamma",
+                                          "coef0",    "nr_class",    "total_sv", "rho",
+                                          "label",    "probA",       "probB",   "nr_sv",
+                                          "SV"};
+
+/* In the order of libsvm's svm_type and kernel_type enumerations. */
+const char *const svm_type_names[] = {"c_svc", "nu_svc", "one_class", "epsilon_svr",
+                                      "nu_svr"};
+const char *const kernel_type_names[] = {"linear", "polynomial", "rbf", "sigmoid"};
+
+struct header {
+    int seen[KEY_COUNT];
+    int svm_type;
+    int kernel_type;
+    long long nr_class;
+    long long total_sv;
+    long long nr_sv_sum;
+};
+
+int is_blank(int c)
+{
+    return c == ' ' || c == '\t';
+}
+
+int is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+/* Reads the next token of the current line into token, after any blanks.
+   Returns 1 for a token, 0 at the end of the line or file (left unread),
+   -1 for a token too long to be one of ours or holding a zero byte. */
+int next_token(FILE *file, char *token)
+{
+    int c;
+    do
+        c = getc(file);
+    while (is_blank(c));
+    size_t length = 0;
+    while (c != EOF && !is_blank(c) && c != '\r' && c != '\n') {
+        if (c == '\0' || length == TOKEN_SIZE - 1)
+            return -1;
+        token[length++] = (char)c;
+        c = getc(file);
+    }
+    token[length] = '\0';
+    if (c != EOF)
+        ungetc(c, file);
+    return length > 0 ? 1 : 0;
+}
+
+/* 1 when only blanks and then "\n" or "\r\n" follow on this line. */
+int line_ends(FILE *file)
+{
+    int c;
+    do
+        c = getc(file);
+    while (is_blank(c));
+    if (c == '\r')
+        c = getc(file);
+    return c == '\n';
+}
+
+/* A decimal integer of at most 18 digits with an optional sign. */
+int parse_integer(const char *text, long long *value)
+{
+    int negative = *text == '-';
+    if (*text == '-' || *text == '+')
+        text++;
+    if (*text == '\0' || strlen(text) > 18)
+        return 0;
+    long long result = 0;
+    for (; *text != '\0'; text++) {
+        if (!is_digit(*text))
+            return 0;
+        result = result * 10 + (*text - '0');
+    }
+    *value = negative ? -result : result;
+    return 1;
+}
+
+int parse_int_in(const char *text, long long minimum, long long maximum, long long *value)
+{
+    return parse_integer(text, value) && *value >= minimum && *value <= maximum;
+}
+
+/* A finite decimal number as printf's %g and %d write it: optional sign,
+   digits with an optional fraction, optional exponent. */
+int is_number(const char *text)
+{
+    if (*text == '-' || *text == '+')
+        text++;
+    int digits = 0;
+    for (; is_digit(*text); text++)
+        digits++;
+    if (*text == '.')
+        for (text++; is_digit(*text); text++)
+            digits++;
+    if (digits == 0)
+        return 0;
+    if (*text == 'e' || *text == 'E') {
+        text++;
+        if (*text == '-' || *text == '+')
+            text++;
+        if (!is_digit(*text))
+            return 0;
+        while (is_digit(*text))
+            text++;
+    }
+    return *text == '\0';
+}
+
+int name_index(const char *token, const char *const *names, int count)
+{
+    for (int i = 0; i < count; i++)
+        if (strcmp(token, names[i]) == 0)
+            return i;
+    return -1;
+}
+
+/* The rest of a header line: exactly count numbers (integers when
+   `integers`, then added to *sum when sum is given and each is 0 or more). */
+int read_list(FILE *file, long long count, int integers, long long *sum)
+{
+    char token[TOKEN_SIZE];
+    for (long long i = 0; i < count; i++) {
+        long long value;
+        if (next_token(file, token) != 1)
+            return 0;
+        if (!integers) {
+            if (!is_number(token))
+                return 0;
+        } else if (!parse_int_in(token, sum != NULL ? 0 : INT_MIN, INT_MAX, &value)) {
+            return 0;
+        } else if (sum != NULL) {
+            *sum += value;
+        }
+    }
+    return line_ends(file);
+}
+
+/* The values of one header line after its key. */
+int read_values(FILE *file, enum header_key key, struct header *h)
+{
+    char token[TOKEN_SIZE];
+    long long pairs = h->nr_class * (h->nr_class - 1) / 2;
+    int sized = key == KEY_RHO || key == KEY_LABEL || key == KEY_PROB_A ||
+                key == KEY_PROB_B || key == KEY_NR_SV;
+    /* libsvm sizes these lists by the nr_class it has read so far. */
+    if (sized && !h->seen[KEY_NR_CLASS])
+        return 0;
+    switch (key) {
+    case KEY_SVM_TYPE:
+        if (next_token(file, token) != 1)
+            return 0;
+        h->svm_type = name_index(token, svm_type_names, 5);
+        return h->svm_type >= 0 && line_ends(file);
+    case KEY_KERNEL_TYPE:
+        if (next_token(file, token) != 1)
+            return 0;
+        h->kernel_type = name_index(token, kernel_type_names, 4);
+        return h->kernel_type >= 0 && line_ends(file);
+    case KEY_DEGREE:
+        return read_list(file, 1, 1, NULL);
+    case KEY_GAMMA:
+    case KEY_COEF0:
+        return read_list(file, 1, 0, NULL);
+    case KEY_NR_CLASS:
+        return next_token(file, token) == 1 &&
+               parse_int_in(token, 1, max_classes, &h->nr_class) && line_ends(file);
+    case KEY_TOTAL_SV:
+        return next_token(file, token) == 1 &&
+               parse_int_in(token, 0, max_nodes, &h->total_sv) && line_ends(file);
+    case KEY_RHO:
+    case KEY_PROB_A:
+    case KEY_PROB_B:
+        return read_list(file, pairs, 0, NULL);
+    case KEY_LABEL:
+        return read_list(file, h->nr_class, 1, NULL);
+    case KEY_NR_SV:
+        return read_list(file, h->nr_class, 1, &h->nr_sv_sum);
+    case KEY_SV:
+        return line_ends(file);
+    default:
+        return 0;
+    }
+}
+
+/* What the header must hold, once it is read, for libsvm to fill every
+   field that prediction reads. */
+int header_complete(const struct header *h)
+{
+    static const enum header_key always[] = {KEY_SVM_TYPE, KEY_KERNEL_TYPE, KEY_NR_CLASS,
+                                             KEY_TOTAL_SV, KEY_RHO};
+    for (enum header_key key : always)
+        if (!h->seen[key])
+            return 0;
+    int kernel = h->kernel_type;
+    if (kernel == POLY && !h->seen[KEY_DEGREE])
+        return 0;
+    if ((kernel == POLY || kernel == RBF || kernel == SIGMOID) && !h->seen[KEY_GAMMA])
+        return 0;
+    if ((kernel == POLY || kernel == SIGMOID) && !h->seen[KEY_COEF0])
+        return 0;
+    if (h->svm_type == C_SVC || h->svm_type == NU_SVC) {
+        if (!h->seen[KEY_LABEL] || !h->seen[KEY_NR_SV] || h->nr_sv_sum != h->total_sv)
+            return 0;
+    } else if (h->nr_class != 2) {
+        /* One-class and regression models have one decision function. */
+        return 0;
+    }
+    /* Every SV line has nr_class - 1 coefficients, and libsvm stores the
+       first even when there are none. */
+    return h->total_sv == 0 || h->nr_class >= 2;
+}
+
+int read_header(FILE *file, struct header *h)
+{
+    char token[TOKEN_SIZE];
+    for (;;) {
+        if (next_token(file, token) != 1)
+            return 0;
+        int key = name_index(token, key_names, KEY_COUNT);
+        if (key < 0 || h->seen[key])
+            return 0;
+        h->seen[key] = 1;
+        if (!read_values(file, (enum header_key)key, h))
+            return 0;
+        if (key == KEY_SV)
+            return header_complete(h);
+    }
+}
+
+/* One "index:value" token; index must exceed *last_index. */
+int is_node(char *token, long long *last_index)
+{
+    char *colon = strchr(token, ':');
+    if (colon == NULL)
+        return 0;
+    *colon = '\0';
+    long long index;
+    if (!parse_int_in(token, *last_index + 1, INT_MAX, &index) || !is_number(colon + 1))
+        return 0;
+    *last_index = index;
+    return 1;
+}
+
+/* One SV line: coefficients, nodes, line end.  *nodes counts the nodes
+   libsvm will hold, terminators included. */
+int read_sv_line(FILE *file, long long coefficients, long long *nodes)
+{
+    char token[TOKEN_SIZE];
+    for (long long i = 0; i < coefficients; i++)
+        if (next_token(file, token) != 1 || !is_number(token))
+            return 0;
+    long long last_index = 0;
+    int status;
+    while ((status = next_token(file, token)) == 1) {
+        if (!is_node(token, &last_index) || ++*nodes > max_nodes)
+            return 0;
+    }
+    return status == 0 && line_ends(file) && ++*nodes <= max_nodes;
+}
+
+}  // namespace
+
+int model_check(FILE *file)
+{
+    struct header h;
+    memset(&h, 0, sizeof h);
+    h.svm_type = -1;
+    h.kernel_type = -1;
+    if (!read_header(file, &h))
+        return 0;
+    long long nodes = 0;
+    for (long long i = 0; i < h.total_sv; i++)
+        if (!read_sv_line(file, h.nr_class - 1, &nodes))
+            return 0;
+    return getc(file) == EOF;
+}

@@ -1,0 +1,175 @@
+#include "model/training.h"
+
+#include "model/model_file.h"
+#include "scaling/matrix.h"
+
+#include <math.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+namespace {
+
+void parameter_fill(struct svm_parameter *param, double C, double gamma, int columns)
+{
+    param->svm_type = C_SVC;
+    param->kernel_type = RBF;
+    param->degree = 3;
+    /* -0.0 == 0 as well. */
+    param->gamma = gamma == 0.0 ? 1.0 / columns : gamma;
+    param->coef0 = 0;
+    param->cache_size = 100;
+    param->eps = 0.001;
+    param->C = C;
+    param->nr_weight = 0;
+    param->weight_label = NULL;
+    param->weight = NULL;
+    param->nu = 0.5;
+    param->p = 0.1;
+    param->shrinking = 1;
+    param->probability = 0;
+}
+
+/* The first row whose label or one of whose samples is not finite, or -1.
+   libsvm would train on it without complaint and produce nonsense. */
+int first_row_not_finite(const double *labels, const double *const *samples, int columns,
+                         int rows)
+{
+    for (int i = 0; i < rows; i++) {
+        if (!isfinite(labels[i]))
+            return i;
+        for (int j = 0; j < columns; j++)
+            if (!isfinite(samples[i][j]))
+                return i;
+    }
+    return -1;
+}
+
+/* Checked before any allocation, so that a refusal costs nothing. */
+int arguments_refused(const double *labels, const double *const *samples, int columns,
+                      int rows, double C, double gamma)
+{
+    if (rows < 1) {
+        fputs("no training rows\n", stderr);
+        return 1;
+    }
+    if (columns < 1) {
+        fputs("no training columns\n", stderr);
+        return 1;
+    }
+    /* NaN passes svm_check_parameter's comparisons. */
+    if (!isfinite(C)) {
+        fputs("svm_c must be a finite number\n", stderr);
+        return 1;
+    }
+    if (!isfinite(gamma)) {
+        fputs("svm_gamma must be a finite number\n", stderr);
+        return 1;
+    }
+    int row = first_row_not_finite(labels, samples, columns, rows);
+    if (row >= 0) {
+        fprintf(stderr, "training row %d holds a value that is not finite\n", row);
+        return 1;
+    }
+    return 0;
+}
+
+/* svm_train allocates with new; its bad_alloc must not skip our release. */
+struct svm_model *train(const struct svm_problem *problem, const struct svm_parameter *param)
+{
+    try {
+        return svm_train(problem, param);
+    } catch (...) {
+        return NULL;
+    }
+}
+
+}  // namespace
+
+size_t training_node_count(const double *const *samples, int columns, int rows)
+{
+    unsigned long long count = 0;
+    for (int i = 0; i < rows; i++) {
+        for (int j = 0; j < columns; j++)
+            if (samples[i][j] != 0.0)
+                count++;
+        count++;
+    }
+    return count > SIZE_MAX ? SIZE_MAX : (size_t)count;
+}
+
+int training_set_build(struct training_set *set, const double *labels,
+                       const double *const *samples, int columns, int rows)
+{
+    size_t count = training_node_count(samples, columns, rows);
+    set->problem.l = rows;
+    set->problem.y = (double *)array_alloc((size_t)rows, sizeof(double));
+    set->problem.x = (struct svm_node **)array_alloc((size_t)rows, sizeof(struct svm_node *));
+    /* array_alloc refuses a SIZE_MAX count. */
+    set->nodes = (struct svm_node *)array_alloc(count, sizeof(struct svm_node));
+    if (set->problem.y == NULL || set->problem.x == NULL || set->nodes == NULL) {
+        training_set_free(set);
+        return -1;
+    }
+    size_t cursor = 0;
+    for (int i = 0; i < rows; i++) {
+        set->problem.x[i] = &set->nodes[cursor];
+        set->problem.y[i] = labels[i];
+        for (int j = 0; j < columns; j++)
+            if (samples[i][j] != 0.0) {
+                set->nodes[cursor].index = j + 1;
+                set->nodes[cursor].value = samples[i][j];
+                cursor++;
+            }
+        set->nodes[cursor].index = -1;
+        set->nodes[cursor].value = 0.0;
+        cursor++;
+    }
+    return 0;
+}
+
+void training_set_free(struct training_set *set)
+{
+    free(set->problem.y);
+    free(set->problem.x);
+    free(set->nodes);
+    set->problem.y = NULL;
+    set->problem.x = NULL;
+    set->nodes = NULL;
+}
+
+int svm_create_model_dyn_par(const double *labels, const double *const *samples, int columns,
+                             int rows, const char *model_file, double C, double gamma)
+{
+    if (arguments_refused(labels, samples, columns, rows, C, gamma))
+        return -1;
+    struct svm_parameter param;
+    parameter_fill(&param, C, gamma, columns);
+    struct training_set set;
+    if (training_set_build(&set, labels, samples, columns, rows) != 0) {
+        fputs("Not enough memory\n", stderr);
+        return -1;
+    }
+    int result = 0;
+    const char *refusal = svm_check_parameter(&set.problem, &param);
+    if (refusal != NULL) {
+        fprintf(stderr, "%s\n", refusal);
+        result = -1;
+    } else {
+        /* The model points into set.nodes, so it is released first. */
+        struct svm_model *model = train(&set.problem, &param);
+        if (model == NULL) {
+            fputs("Not enough memory\n", stderr);
+            result = -1;
+        } else {
+            if (model_file_save(model_file, model) != 0) {
+                fprintf(stderr, "can't open file %s\n", model_file);
+                result = -1;
+            }
+            svm_free_and_destroy_model(&model);
+        }
+    }
+    svm_destroy_param(&param);
+    training_set_free(&set);
+    return result;
+}

@@ -1,0 +1,43 @@
+/* Training a support vector machine on the scaled training rows and
+   storing it in a model file. */
+#ifndef BARSVM_MODEL_TRAINING_H
+#define BARSVM_MODEL_TRAINING_H
+
+#include <svm.h>
+
+#include <stddef.h>
+
+/* A libsvm problem whose rows all point into one block of nodes. */
+struct training_set {
+    struct svm_problem problem;
+    struct svm_node *nodes;
+};
+
+/* Nodes that the rows need: one per value that compares unequal to zero
+   (so none for -0.0 and one for NaN), plus one terminator per row.
+   SIZE_MAX when the count does not fit in a size_t. */
+size_t training_node_count(const double *const *samples, int columns, int rows);
+
+/* Fills set with a copy of the labels and the rows of samples in libsvm's
+   sparse form: for each value unequal to zero the node {column + 1, value},
+   in column order, then the terminator {-1}; the rows follow one another in
+   set->nodes.  rows and columns are 1 or more.  Returns 0, or -1 when an
+   allocation fails, with nothing left to release. */
+int training_set_build(struct training_set *set, const double *labels,
+                       const double *const *samples, int columns, int rows);
+
+void training_set_free(struct training_set *set);
+
+/* Trains a C-SVC with the RBF kernel on rows x columns samples and their
+   labels with the given C and gamma (a gamma of 0, or -0.0, becomes
+   1 / columns) and saves the model to model_file, which is replaced only
+   when the new model is complete.  Refuses, with one line on stderr and
+   without touching model_file, fewer than one row or column, a C or gamma
+   that is not finite or that libsvm rejects, and a label or sample that is
+   not finite.  Returns 0, or -1 after the line on stderr ("Not enough
+   memory" for an allocation failure, "can't open file <model_file>" for a
+   model that cannot be written). */
+int svm_create_model_dyn_par(const double *labels, const double *const *samples, int columns,
+                             int rows, const char *model_file, double C, double gamma);
+
+#endif

@@ -1,0 +1,188 @@
+// Model files: what the load refuses before libsvm reads it, and what it
+// accepts.
+#include "model/model_file.h"
+
+#include "model/prediction.h"
+#include "model_test_data.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef std::vector<std::string> Lines;
+
+Lines split(const std::string &text, char separator)
+{
+    Lines parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator))
+        if (!part.empty() || separator == '\n')
+            parts.push_back(part);
+    return parts;
+}
+
+std::string join(const Lines &parts, const char *separator, const char *end)
+{
+    std::string text;
+    for (const std::string &part : parts)
+        text += part + separator;
+    if (!parts.empty())
+        text.resize(text.size() - std::string(separator).size());
+    return text + end;
+}
+
+size_t line_of(const Lines &lines, const std::string &key)
+{
+    for (size_t i = 0; i < lines.size(); i++)
+        if (lines[i] == key || lines[i].rfind(key + " ", 0) == 0)
+            return i;
+    ADD_FAILURE() << "no line " << key;
+    return 0;
+}
+
+// The model text with `edit` applied to its lines.
+std::string edited(const std::string &model, const std::function<void(Lines &)> &edit)
+{
+    Lines lines = split(model, '\n');
+    edit(lines);
+    return join(lines, "\n", "\n");
+}
+
+// The model text with `edit` applied to the tokens of its first SV line,
+// two coefficients (three classes) and then index:value nodes.
+std::string sv_edited(const std::string &model, const std::function<void(Lines &)> &edit)
+{
+    return edited(model, [&](Lines &lines) {
+        std::string &line = lines[line_of(lines, "SV") + 1];
+        Lines tokens = split(line, ' ');
+        edit(tokens);
+        line = join(tokens, " ", " ");
+    });
+}
+
+void set_line(Lines &lines, const std::string &key, const std::string &line)
+{
+    lines[line_of(lines, key)] = line;
+}
+
+void erase_line(Lines &lines, const std::string &key)
+{
+    lines.erase(lines.begin() + (long)line_of(lines, key));
+}
+
+class ModelFile : public testing::Test {
+protected:
+    ScratchDir scratch;
+    std::string model_file = scratch.file("m.mod");
+    Samples samples = three_class_samples(50, 9);
+    std::string model;
+
+    void SetUp() override
+    {
+        train_model_file(samples, model_file);
+        model = read_file(model_file);
+        ASSERT_NE(std::string::npos, model.find("\nnr_class 3\n"));
+    }
+
+    bool loads(const std::string &text)
+    {
+        write_file(model_file, text);
+        struct svm_model *loaded = model_file_load(model_file.c_str());
+        bool result = loaded != nullptr;
+        svm_free_and_destroy_model(&loaded);
+        return result;
+    }
+};
+
+TEST_F(ModelFile, RefusesEveryMalformedModel)
+{
+    const std::string &m = model;
+    const struct {
+        const char *name;
+        std::string text;
+    } cases[] = {
+        {"empty", ""},
+        {"header only", m.substr(0, m.find("SV\n"))},
+        {"ends after SV", m.substr(0, m.find("SV\n") + 3)},
+        {"one SV line too few", edited(m, [](Lines &l) { l.pop_back(); })},
+        {"last line end missing", m.substr(0, m.size() - 1)},
+        {"a line after the SV lines", m + "0.5 0.5 1:1 \n"},
+        {"SV line short of a coefficient",
+         sv_edited(m, [](Lines &t) { t.erase(t.begin()); })},
+        {"nr_sv not adding up to total_sv", edited(m, [](Lines &l) {
+             Lines total = split(l[line_of(l, "total_sv")], ' ');
+             set_line(l, "total_sv", "total_sv " + std::to_string(std::stoi(total[1]) - 1));
+             l.pop_back();
+         })},
+        {"nr_class missing", edited(m, [](Lines &l) { erase_line(l, "nr_class"); })},
+        {"total_sv missing", edited(m, [](Lines &l) { erase_line(l, "total_sv"); })},
+        {"rho missing", edited(m, [](Lines &l) { erase_line(l, "rho"); })},
+        {"label missing", edited(m, [](Lines &l) { erase_line(l, "label"); })},
+        {"nr_sv missing", edited(m, [](Lines &l) { erase_line(l, "nr_sv"); })},
+        {"gamma missing", edited(m, [](Lines &l) { erase_line(l, "gamma"); })},
+        {"huge nr_class", edited(m, [](Lines &l) { set_line(l, "nr_class", "nr_class 1000000"); })},
+        {"huge total_sv",
+         edited(m, [](Lines &l) { set_line(l, "total_sv", "total_sv 2147483647"); })},
+        {"negative total_sv", edited(m, [](Lines &l) { set_line(l, "total_sv", "total_sv -1"); })},
+        {"nr_class after rho", edited(m, [](Lines &l) {
+             std::string line = l[line_of(l, "nr_class")];
+             erase_line(l, "nr_class");
+             l.insert(l.begin() + (long)line_of(l, "rho") + 1, line);
+         })},
+        {"a key twice", edited(m, [](Lines &l) {
+             l.insert(l.begin() + (long)line_of(l, "rho"), l[line_of(l, "rho")]);
+         })},
+        {"an unknown key", edited(m, [](Lines &l) { l.insert(l.begin() + 2, "weight 1"); })},
+        {"unknown svm_type", edited(m, [](Lines &l) { set_line(l, "svm_type", "svm_type x"); })},
+        {"precomputed kernel", edited(m, [](Lines &l) {
+             set_line(l, "kernel_type", "kernel_type precomputed");
+         })},
+        {"index 0", sv_edited(m, [](Lines &t) { t[2] = "0" + t[2].substr(t[2].find(':')); })},
+        {"negative index",
+         sv_edited(m, [](Lines &t) { t[2] = "-3" + t[2].substr(t[2].find(':')); })},
+        {"indices out of order", sv_edited(m, [](Lines &t) { std::swap(t[2], t[3]); })},
+        {"an index twice", sv_edited(m, [](Lines &t) { t[3] = t[2]; })},
+        {"coefficient not a number", sv_edited(m, [](Lines &t) { t[0] = "x"; })},
+        {"coefficient NaN", sv_edited(m, [](Lines &t) { t[0] = "nan"; })},
+        {"node value missing",
+         sv_edited(m, [](Lines &t) { t[2] = t[2].substr(0, t[2].find(':') + 1); })},
+        {"a zero byte", sv_edited(m, [](Lines &t) { t[2][1] = '\0'; })},
+    };
+    for (const auto &c : cases)
+        EXPECT_FALSE(loads(c.text)) << c.name << ":\n" << c.text;
+    EXPECT_TRUE(loads(model)) << "the model as written";
+}
+
+TEST_F(ModelFile, AcceptsWindowsLineEnds)
+{
+    std::string crlf;
+    for (char c : model)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_TRUE(loads(crlf));
+}
+
+TEST_F(ModelFile, ASingleClassModelLoadsAndPredictsItsClass)
+{
+    // libsvm writes no SV for training data in one class (horizon 0 gives it).
+    Samples single = samples;
+    for (double &label : single.labels)
+        label = -2.0;
+    train_model_file(single, model_file);
+    EXPECT_NE(std::string::npos, read_file(model_file).find("\nnr_class 1\ntotal_sv 0\n"));
+    struct svm_model *loaded = model_file_load(model_file.c_str());
+    ASSERT_NE(nullptr, loaded);
+    std::vector<const double *> rows = single.row_pointers();
+    std::vector<double> predictions(single.rows(), 0.0);
+    EXPECT_EQ(0, predict1(single.rows(), SAMPLE_COLUMNS, predictions.data(), rows.data(), loaded));
+    EXPECT_EQ(single.labels, predictions);
+    svm_free_and_destroy_model(&loaded);
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// Training and prediction through Example5: run modes 1, 2 and 3, the model
+// file against libsvm's own svm-train, and runs on two threads sharing a
+// model file.
+#include "barsvm.h"
+
+#include "driver/labels.h"
+#include "driver/rows.h"
+#include "scaling/scaling.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const double untouched = 12345.0;
+
+class ModelRun : public testing::Test {
+protected:
+    ScratchDir scratch;
+    Bars bars = random_bars(300, 21);
+    RunArgs args;
+    std::vector<double> buffer = std::vector<double>(64, untouched);
+    int prediction_rows = 0;
+
+    void SetUp() override
+    {
+        args.history_bars = 300;
+        args.predict_bars = 40;
+        prediction_rows = args.predict_bars - 2;
+        args.base_name = scratch.file("stem");
+    }
+
+    int run(int run_mode, const std::string &base_name)
+    {
+        RunArgs a = args;
+        a.run_mode = run_mode;
+        a.base_name = base_name;
+        return run_example5(bars, a, buffer.data());
+    }
+    std::string model_of(const std::string &base_name) { return read_file(base_name + ".mod"); }
+
+    std::vector<double> predictions() const
+    {
+        return std::vector<double>(buffer.begin(), buffer.begin() + prediction_rows);
+    }
+    bool untouched_from(int first) const
+    {
+        for (size_t i = (size_t)first; i < buffer.size(); i++)
+            if (buffer[i] != untouched)
+                return false;
+        return true;
+    }
+};
+
+bool all_labels(const std::vector<double> &values)
+{
+    for (double v : values)
+        if (v != BARSVM_BUY && v != BARSVM_SELL && v != BARSVM_NONE)
+            return false;
+    return true;
+}
+
+TEST_F(ModelRun, PredictsFromTheModelOfAnEarlierTrainingRun)
+{
+    ASSERT_EQ(0, run(BARSVM_TRAIN, args.base_name));
+    EXPECT_TRUE(untouched_from(0));
+    std::string model = model_of(args.base_name);
+    // All three labels were present in training.
+    EXPECT_NE(std::string::npos, model.find("\nnr_class 3\n")) << model.substr(0, 300);
+
+    ASSERT_EQ(0, run(BARSVM_PREDICT, args.base_name));
+    EXPECT_TRUE(all_labels(predictions()));
+    EXPECT_TRUE(untouched_from(prediction_rows));
+    std::vector<double> predicted = predictions();
+
+    // Run mode 3 writes the same model and predicts from it as read back.
+    std::string both = scratch.file("both");
+    buffer.assign(buffer.size(), untouched);
+    ASSERT_EQ(0, run(BARSVM_TRAIN_AND_PREDICT, both));
+    EXPECT_EQ(model, model_of(both));
+    EXPECT_EQ(predicted, predictions());
+    EXPECT_TRUE(untouched_from(prediction_rows));
+}
+
+TEST_F(ModelRun, OneClassOfLabelsGivesAModelThatPredictsIt)
+{
+    args.horizon = 0;  // every label is none
+    ASSERT_EQ(0, run(BARSVM_TRAIN_AND_PREDICT, args.base_name));
+    EXPECT_EQ(std::vector<double>(prediction_rows, BARSVM_NONE), predictions());
+}
+
+TEST_F(ModelRun, AModelThatCannotBeLoadedStopsThePrediction)
+{
+    args.extra_output = 1;
+    std::string mod = args.base_name + ".mod";
+    const struct {
+        const char *name;
+        bool exists;
+        const char *contents;
+    } cases[] = {{"missing", false, ""},
+                 {"truncated", true, "svm_type c_svc\nkernel_type rbf\ngamma 0.5\nnr_class 2\n"
+                                     "total_sv 2\nrho 0.1\nlabel 1 -1\nnr_sv 1 1\nSV\n1 1:0.5 \n"}};
+    for (const auto &c : cases) {
+        if (c.exists)
+            write_file(mod, c.contents);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(-1, run(BARSVM_PREDICT, args.base_name)) << c.name;
+        EXPECT_EQ("can't open file " + mod + "\n", testing::internal::GetCapturedStderr())
+            << c.name;
+        EXPECT_TRUE(untouched_from(0)) << c.name;
+        EXPECT_FALSE(file_exists(args.base_name + ".out")) << c.name;
+    }
+}
+
+TEST_F(ModelRun, RunMode3StopsWhenTrainingFails)
+{
+    // A refused parameter, then a model file name that a folder holds.
+    args.svm_c = 0.0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(-1, run(BARSVM_TRAIN_AND_PREDICT, args.base_name));
+    EXPECT_EQ("C <= 0\n", testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.path));
+
+    args.svm_c = 1.0;
+    std::string mod = args.base_name + ".mod";
+    std::filesystem::create_directory(mod);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(-1, run(BARSVM_TRAIN_AND_PREDICT, args.base_name));
+    EXPECT_EQ("can't open file " + mod + "\n", testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(untouched_from(0));
+    EXPECT_TRUE(std::filesystem::is_empty(mod));
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(scratch.path),
+                               std::filesystem::directory_iterator()));
+}
+
+#if defined(BARSVM_SVM_TRAIN) && !defined(_WIN32)
+// The scaled training rows of `args` in libsvm's sparse text format, every
+// digit kept, with the values that compare equal to zero left out as the
+// library leaves them out.
+std::string scaled_training_rows(const Bars &bars, const RunArgs &args)
+{
+    struct host_bars host = {bars.stamp.data(), bars.entry.data(), bars.low.data(),
+                             bars.high.data(), {}};
+    for (int s = 0; s < SERIES_COUNT; s++)
+        host.series[s] = bars.series[s].data();
+    struct label_rule rule;
+    rule.horizon = args.horizon;
+    rule.spread = (double)args.spread_points * args.point_size;
+    rule.stop_distance = (double)args.stop_points * args.point_size;
+    rule.target_distance = (double)args.target_points * args.point_size;
+    struct run_data data = {};
+    data.training_rows = args.history_bars - args.horizon - 2;
+    EXPECT_EQ(0, rows_build_training(&data, &host, &rule, args.point_size));
+    svm_normalize_sample(data.training_matrix, FEATURE_COUNT, data.training_rows,
+                         args.scaling_method, 0, "");
+    std::string text;
+    char number[64];
+    for (int i = 0; i < data.training_rows; i++) {
+        snprintf(number, sizeof number, "%.17g", data.label_vector[i]);
+        text += number;
+        for (int j = 0; j < FEATURE_COUNT; j++)
+            if (data.training_matrix[i][j] != 0.0) {
+                snprintf(number, sizeof number, " %d:%.17g", j + 1, data.training_matrix[i][j]);
+                text += number;
+            }
+        text += "\n";
+    }
+    run_data_free(&data);
+    return text;
+}
+#endif
+
+TEST_F(ModelRun, WritesTheModelThatSvmTrainWrites)
+{
+#if defined(BARSVM_SVM_TRAIN) && !defined(_WIN32)
+    // C and gamma that svm-train's single-precision options hold exactly.
+    args.svm_c = 1.0;
+    args.svm_gamma = 0.0625;
+    ASSERT_EQ(0, run(BARSVM_TRAIN, args.base_name));
+    std::string rows = scratch.file("rows.txt");
+    std::string reference = scratch.file("reference.mod");
+    write_file(rows, scaled_training_rows(bars, args));
+    std::string command = std::string("\"") + BARSVM_SVM_TRAIN + "\" -q -c 1 -g 0.0625 \"" +
+                          rows + "\" \"" + reference + "\"";
+    ASSERT_EQ(0, std::system(command.c_str())) << command;
+    std::string model = model_of(args.base_name);
+    EXPECT_NE(std::string::npos, model.find("\nnr_class 3\n"));
+    EXPECT_EQ(read_file(reference), model);
+#else
+    GTEST_SKIP() << "svm-train is not available";
+#endif
+}
+
+TEST_F(ModelRun, PredictionsReadOneWholeModelWhileAnotherThreadReplacesIt)
+{
+    // The writer alternates two models; every prediction run must load one
+    // of them whole.
+    std::vector<double> expected[2];
+    const double costs[2] = {1.0, 10.0};
+    for (int k = 0; k < 2; k++) {
+        args.svm_c = costs[k];
+        ASSERT_EQ(0, run(BARSVM_TRAIN_AND_PREDICT, args.base_name));
+        expected[k] = predictions();
+    }
+    std::atomic<bool> writing{true};
+    std::atomic<int> writer_failures{0};
+    std::thread writer([&] {
+        RunArgs a = args;
+        a.run_mode = BARSVM_TRAIN;
+        for (int i = 0; i < 12; i++) {
+            a.svm_c = costs[i % 2];
+            writer_failures += run_example5(bars, a, nullptr) != 0;
+        }
+        writing = false;
+    });
+    RunArgs a = args;
+    a.run_mode = BARSVM_PREDICT;
+    int reads = 0, read_failures = 0, unknown_predictions = 0;
+    while (writing || reads < 12) {
+        std::vector<double> out(prediction_rows, untouched);
+        reads++;
+        if (run_example5(bars, a, out.data()) != 0)
+            read_failures++;
+        else if (out != expected[0] && out != expected[1])
+            unknown_predictions++;
+    }
+    writer.join();
+    EXPECT_EQ(0, writer_failures.load());
+    EXPECT_EQ(0, read_failures) << "of " << reads;
+    EXPECT_EQ(0, unknown_predictions) << "of " << reads;
+    // Nothing but the model is left in the folder: no temporary file.
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(scratch.path),
+                               std::filesystem::directory_iterator()));
+}
+
+}  // namespace

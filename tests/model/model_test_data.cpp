@@ -1,0 +1,36 @@
+#include "model_test_data.h"
+
+#include "model/training.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+std::vector<const double *> Samples::row_pointers() const
+{
+    std::vector<const double *> pointers;
+    for (size_t i = 0; i < labels.size(); i++)
+        pointers.push_back(&values[i * SAMPLE_COLUMNS]);
+    return pointers;
+}
+
+Samples three_class_samples(int rows, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::uniform_real_distribution<double> feature(-1.0, 1.0);
+    Samples samples;
+    for (int i = 0; i < rows; i++) {
+        for (int j = 0; j < SAMPLE_COLUMNS; j++)
+            samples.values.push_back((i + j) % 7 == 0 ? 0.0 : feature(generator));
+        double first = samples.values[(size_t)i * SAMPLE_COLUMNS];
+        samples.labels.push_back(first > 0.3 ? 1.0 : first < -0.3 ? -1.0 : -2.0);
+    }
+    return samples;
+}
+
+void train_model_file(const Samples &samples, const std::string &model_file)
+{
+    std::vector<const double *> rows = samples.row_pointers();
+    ASSERT_EQ(0, svm_create_model_dyn_par(samples.labels.data(), rows.data(), SAMPLE_COLUMNS,
+                                          samples.rows(), model_file.c_str(), 1.0, 0.0));
+}
