@@ -63,7 +63,7 @@ int main(int argc, char **argv)
     int trained = Example5(stamp, close, low, high,
                            series[0], series[1], series[2], series[3], series[4],
                            series[5], series[6], series[7], series[8],
-                           HISTORY_BARS, PREDICT_BARS, 10, 15, 15, 0.0001, 2,
+                           HISTORY_BARS, PREDICT_BARS, 15, 10, 10, 0.0001, 2,
                            base_name, 1.0, 0.0, predictions,
                            0, 1, BARSVM_TRAIN, 0);
     printf("training run returned %d\n", trained);
@@ -75,7 +75,7 @@ int main(int argc, char **argv)
     int predicted = Example5(stamp, close, low, high,
                              series[0], series[1], series[2], series[3], series[4],
                              series[5], series[6], series[7], series[8],
-                             HISTORY_BARS, PREDICT_BARS, 10, 15, 15, 0.0001, 2,
+                             HISTORY_BARS, PREDICT_BARS, 15, 10, 10, 0.0001, 2,
                              base_name, 1.0, 0.0, predictions,
                              0, 1, BARSVM_PREDICT, 1);
     printf("prediction run returned %d\n", predicted);
