@@ -5,6 +5,7 @@
 #include "driver/export_files.h"
 #include "driver/file_name.h"
 #include "driver/labels.h"
+#include "driver/report.h"
 #include "driver/rows.h"
 #include "driver/run_data.h"
 #include "model/model_file.h"
@@ -168,6 +169,11 @@ int run(struct run_data *data, const struct host_bars *bars, int history_bars,
         if (predict_from_model_file(data, file_name, prediction_buffer) != 0)
             return -1;
     }
+
+    /* 6. Report. */
+    if (predicts(run_mode) && extra_output == 1 &&
+        report_write(data->prediction_vector, data->prediction_rows, base_name, file_name) != 0)
+        return -1;
 
     /* 7. Export files. */
     if (trains(run_mode) &&

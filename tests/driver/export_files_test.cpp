@@ -279,4 +279,32 @@ TEST_F(ExportRun, APredictionRunWritesNoExport)
     EXPECT_FALSE(exists(".tst"));
 }
 
+TEST_F(ExportRun, ATrainAndPredictRunExportsItsPredictionRowsWithLabelZero)
+{
+    args.run_mode = 3;
+    args.export_format = 3;
+    ASSERT_EQ(0, run());
+    EXPECT_EQ(33u, lines_of(contents(".trn")).size());
+    std::vector<std::string> lines = lines_of(contents(".tst"));
+    ASSERT_EQ(28u, lines.size());
+    for (const std::string &line : lines)
+        EXPECT_EQ("0 1:", line.substr(0, 4)) << line;
+}
+
+TEST_F(ExportRun, AnExportThatCannotBeOpenedEndsTheRunAfterTheReport)
+{
+    std::filesystem::create_directory(args.base_name + ".csv");
+    args.run_mode = 3;
+    args.export_format = 1;
+    args.extra_output = 1;
+    testing::internal::CaptureStderr();
+    int result = run();
+    EXPECT_EQ("can't open file " + args.base_name + "\n", testing::internal::GetCapturedStderr());
+    EXPECT_EQ(-1, result);
+    for (double p : buffer)
+        EXPECT_TRUE(p == 1 || p == -1 || p == -2) << p;
+    EXPECT_TRUE(exists(".mod"));
+    EXPECT_TRUE(exists(".out"));
+}
+
 }  // namespace

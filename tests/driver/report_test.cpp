@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,89 @@ TEST(Report, AFileThatCannotBeOpenedIsNamedInFull)
     EXPECT_EQ("can't open file " + base_name + ".out\n", testing::internal::GetCapturedStderr());
     EXPECT_EQ(-1, result);
     EXPECT_FALSE(file_exists(scratch.file("missing")));
+}
+
+// Reports written by Example5 runs on generated bars: 28 prediction rows.
+class ReportRun : public testing::Test {
+protected:
+    static constexpr double untouched = 12345.0;
+    ScratchDir scratch;
+    Bars bars = random_bars(40, 5);
+    RunArgs args;
+    std::vector<double> buffer = std::vector<double>(28, untouched);
+
+    void SetUp() override
+    {
+        args.history_bars = 40;
+        args.predict_bars = 30;
+        args.horizon = 5;
+        args.base_name = scratch.file("stem");
+        args.extra_output = 1;
+    }
+    int run() { return run_example5(bars, args, buffer.data()); }
+    std::string report_path() const { return args.base_name + ".out"; }
+
+    // The report that the predictions in buffer call for; each must be a label.
+    std::string report_of_buffer() const
+    {
+        std::string line;
+        int counts[3] = {0, 0, 0};
+        for (double p : buffer) {
+            EXPECT_TRUE(p == 1 || p == -1 || p == -2) << p;
+            line += std::to_string((int)p) + " ";
+            counts[p == 1 ? 0 : p == -1 ? 1 : 2]++;
+        }
+        return line + "\nbuy=" + std::to_string(counts[0]) + "\nsell=" +
+               std::to_string(counts[1]) + "\nno=" + std::to_string(counts[2]);
+    }
+};
+
+TEST_F(ReportRun, APredictionRunReportsItsPredictions)
+{
+    for (int mode : {3, 2}) {
+        args.run_mode = mode;
+        std::filesystem::remove(report_path());
+        ASSERT_EQ(0, run()) << mode;
+        EXPECT_EQ(text_file_bytes(report_of_buffer()), read_file(report_path())) << mode;
+    }
+}
+
+TEST_F(ReportRun, OnlyAPredictionRunWithExtraOutputOneReports)
+{
+    args.run_mode = 1;
+    ASSERT_EQ(0, run());
+    EXPECT_FALSE(file_exists(report_path()));
+    args.run_mode = 2;
+    for (int extra_output : {0, 2, -1}) {
+        args.extra_output = extra_output;
+        ASSERT_EQ(0, run()) << extra_output;
+        EXPECT_FALSE(file_exists(report_path())) << extra_output;
+    }
+}
+
+TEST_F(ReportRun, NoPredictionRowsGiveOnlyTheCounts)
+{
+    args.run_mode = 1;
+    ASSERT_EQ(0, run());
+    args.run_mode = 2;
+    args.predict_bars = 2;
+    ASSERT_EQ(0, run());
+    EXPECT_EQ(text_file_bytes("\nbuy=0\nsell=0\nno=0"), read_file(report_path()));
+    EXPECT_EQ(std::vector<double>(28, untouched), buffer);
+}
+
+TEST_F(ReportRun, AReportThatCannotBeOpenedEndsTheRunAfterThePredictions)
+{
+    std::filesystem::create_directory(report_path());
+    args.run_mode = 3;
+    args.export_format = 3;
+    testing::internal::CaptureStderr();
+    int result = run();
+    EXPECT_EQ("can't open file " + report_path() + "\n", testing::internal::GetCapturedStderr());
+    EXPECT_EQ(-1, result);
+    for (double p : buffer)
+        EXPECT_TRUE(p == 1 || p == -1 || p == -2) << p;
+    EXPECT_FALSE(file_exists(args.base_name + ".trn"));
 }
 
 }  // namespace
