@@ -9,7 +9,7 @@
 namespace {
 
 /* Longer than any key, name or number that svm_save_model prints. */
-enum { TOKEN_SIZE = 64 };
+enum { TOKEN_SIZE = 64, READ_BLOCK = 4096 };
 
 /* The largest nr_class whose nr_class * (nr_class - 1) pairs libsvm can
    count in an int. */
@@ -48,6 +48,8 @@ const char *const key_names[KEY_COUNT] = {"svm_type", "kernel_type", "degree", "
 const char *const svm_type_names[] = {"c_svc", "nu_svc", "one_class", "epsilon_svr",
                                       "nu_svr"};
 const char *const kernel_type_names[] = {"linear", "polynomial", "rbf", "sigmoid"};
+const int svm_type_count = (int)(sizeof svm_type_names / sizeof svm_type_names[0]);
+const int kernel_type_count = (int)(sizeof kernel_type_names / sizeof kernel_type_names[0]);
 
 struct header {
     int seen[KEY_COUNT];
@@ -57,6 +59,31 @@ struct header {
     long long total_sv;
     long long nr_sv_sum;
 };
+
+/* The file read a block at a time; getc, which locks the stream for each
+   character, made the whole check about 1.4 times slower. */
+struct reader {
+    FILE *file;
+    size_t position, length;
+    unsigned char block[READ_BLOCK];
+};
+
+int next_char(struct reader *in)
+{
+    if (in->position == in->length) {
+        in->length = fread(in->block, 1, sizeof in->block, in->file);
+        in->position = 0;
+        if (in->length == 0)
+            return EOF;
+    }
+    return in->block[in->position++];
+}
+
+/* Steps back over the character that next_char has just returned. */
+void unread_char(struct reader *in)
+{
+    in->position--;
+}
 
 int is_blank(int c)
 {
@@ -71,34 +98,34 @@ int is_digit(char c)
 /* Reads the next token of the current line into token, after any blanks.
    Returns 1 for a token, 0 at the end of the line or file (left unread),
    -1 for a token too long to be one of ours or holding a zero byte. */
-int next_token(FILE *file, char *token)
+int next_token(struct reader *in, char *token)
 {
     int c;
     do
-        c = getc(file);
+        c = next_char(in);
     while (is_blank(c));
     size_t length = 0;
     while (c != EOF && !is_blank(c) && c != '\r' && c != '\n') {
         if (c == '\0' || length == TOKEN_SIZE - 1)
             return -1;
         token[length++] = (char)c;
-        c = getc(file);
+        c = next_char(in);
     }
     token[length] = '\0';
     if (c != EOF)
-        ungetc(c, file);
+        unread_char(in);
     return length > 0 ? 1 : 0;
 }
 
 /* 1 when only blanks and then "\n" or "\r\n" follow on this line. */
-int line_ends(FILE *file)
+int line_ends(struct reader *in)
 {
     int c;
     do
-        c = getc(file);
+        c = next_char(in);
     while (is_blank(c));
     if (c == '\r')
-        c = getc(file);
+        c = next_char(in);
     return c == '\n';
 }
 
@@ -161,12 +188,12 @@ int name_index(const char *token, const char *const *names, int count)
 
 /* The rest of a header line: exactly count numbers (integers when
    `integers`, then added to *sum when sum is given and each is 0 or more). */
-int read_list(FILE *file, long long count, int integers, long long *sum)
+int read_list(struct reader *in, long long count, int integers, long long *sum)
 {
     char token[TOKEN_SIZE];
     for (long long i = 0; i < count; i++) {
         long long value;
-        if (next_token(file, token) != 1)
+        if (next_token(in, token) != 1)
             return 0;
         if (!integers) {
             if (!is_number(token))
@@ -177,11 +204,11 @@ int read_list(FILE *file, long long count, int integers, long long *sum)
             *sum += value;
         }
     }
-    return line_ends(file);
+    return line_ends(in);
 }
 
 /* The values of one header line after its key. */
-int read_values(FILE *file, enum header_key key, struct header *h)
+int read_values(struct reader *in, enum header_key key, struct header *h)
 {
     char token[TOKEN_SIZE];
     long long pairs = h->nr_class * (h->nr_class - 1) / 2;
@@ -192,36 +219,36 @@ int read_values(FILE *file, enum header_key key, struct header *h)
         return 0;
     switch (key) {
     case KEY_SVM_TYPE:
-        if (next_token(file, token) != 1)
+        if (next_token(in, token) != 1)
             return 0;
-        h->svm_type = name_index(token, svm_type_names, 5);
-        return h->svm_type >= 0 && line_ends(file);
+        h->svm_type = name_index(token, svm_type_names, svm_type_count);
+        return h->svm_type >= 0 && line_ends(in);
     case KEY_KERNEL_TYPE:
-        if (next_token(file, token) != 1)
+        if (next_token(in, token) != 1)
             return 0;
-        h->kernel_type = name_index(token, kernel_type_names, 4);
-        return h->kernel_type >= 0 && line_ends(file);
+        h->kernel_type = name_index(token, kernel_type_names, kernel_type_count);
+        return h->kernel_type >= 0 && line_ends(in);
     case KEY_DEGREE:
-        return read_list(file, 1, 1, NULL);
+        return read_list(in, 1, 1, NULL);
     case KEY_GAMMA:
     case KEY_COEF0:
-        return read_list(file, 1, 0, NULL);
+        return read_list(in, 1, 0, NULL);
     case KEY_NR_CLASS:
-        return next_token(file, token) == 1 &&
-               parse_int_in(token, 1, max_classes, &h->nr_class) && line_ends(file);
+        return next_token(in, token) == 1 &&
+               parse_int_in(token, 1, max_classes, &h->nr_class) && line_ends(in);
     case KEY_TOTAL_SV:
-        return next_token(file, token) == 1 &&
-               parse_int_in(token, 0, max_nodes, &h->total_sv) && line_ends(file);
+        return next_token(in, token) == 1 &&
+               parse_int_in(token, 0, max_nodes, &h->total_sv) && line_ends(in);
     case KEY_RHO:
     case KEY_PROB_A:
     case KEY_PROB_B:
-        return read_list(file, pairs, 0, NULL);
+        return read_list(in, pairs, 0, NULL);
     case KEY_LABEL:
-        return read_list(file, h->nr_class, 1, NULL);
+        return read_list(in, h->nr_class, 1, NULL);
     case KEY_NR_SV:
-        return read_list(file, h->nr_class, 1, &h->nr_sv_sum);
+        return read_list(in, h->nr_class, 1, &h->nr_sv_sum);
     case KEY_SV:
-        return line_ends(file);
+        return line_ends(in);
     default:
         return 0;
     }
@@ -255,17 +282,17 @@ int header_complete(const struct header *h)
     return h->total_sv == 0 || h->nr_class >= 2;
 }
 
-int read_header(FILE *file, struct header *h)
+int read_header(struct reader *in, struct header *h)
 {
     char token[TOKEN_SIZE];
     for (;;) {
-        if (next_token(file, token) != 1)
+        if (next_token(in, token) != 1)
             return 0;
         int key = name_index(token, key_names, KEY_COUNT);
         if (key < 0 || h->seen[key])
             return 0;
         h->seen[key] = 1;
-        if (!read_values(file, (enum header_key)key, h))
+        if (!read_values(in, (enum header_key)key, h))
             return 0;
         if (key == KEY_SV)
             return header_complete(h);
@@ -288,34 +315,38 @@ int is_node(char *token, long long *last_index)
 
 /* One SV line: coefficients, nodes, line end.  *nodes counts the nodes
    libsvm will hold, terminators included. */
-int read_sv_line(FILE *file, long long coefficients, long long *nodes)
+int read_sv_line(struct reader *in, long long coefficients, long long *nodes)
 {
     char token[TOKEN_SIZE];
     for (long long i = 0; i < coefficients; i++)
-        if (next_token(file, token) != 1 || !is_number(token))
+        if (next_token(in, token) != 1 || !is_number(token))
             return 0;
     long long last_index = 0;
     int status;
-    while ((status = next_token(file, token)) == 1) {
+    while ((status = next_token(in, token)) == 1) {
         if (!is_node(token, &last_index) || ++*nodes > max_nodes)
             return 0;
     }
-    return status == 0 && line_ends(file) && ++*nodes <= max_nodes;
+    return status == 0 && line_ends(in) && ++*nodes <= max_nodes;
 }
 
 }  // namespace
 
 int model_check(FILE *file)
 {
+    struct reader in;
+    in.file = file;
+    in.position = 0;
+    in.length = 0;
     struct header h;
     memset(&h, 0, sizeof h);
     h.svm_type = -1;
     h.kernel_type = -1;
-    if (!read_header(file, &h))
+    if (!read_header(&in, &h))
         return 0;
     long long nodes = 0;
     for (long long i = 0; i < h.total_sv; i++)
-        if (!read_sv_line(file, h.nr_class - 1, &nodes))
+        if (!read_sv_line(&in, h.nr_class - 1, &nodes))
             return 0;
-    return getc(file) == EOF;
+    return next_char(&in) == EOF;
 }
