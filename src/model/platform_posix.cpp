@@ -28,9 +28,8 @@ int temp_file_create(char *name, size_t size, const char *target)
        namespaces sharing the folder.  Mode 0666 lets the umask decide the
        permissions, as for any file the library writes. */
     for (int attempt = 0; attempt < TEMP_FILE_ATTEMPTS; attempt++) {
-        int length = snprintf(name, size, "%s.%ld.%ld.%d.tmp", target, (long)getpid(),
-                              (long)gettid(), attempt);
-        if (length < 0 || (size_t)length >= size)
+        if (temp_name_make(name, size, target, (unsigned long)getpid(),
+                           (unsigned long)gettid(), attempt) != 0)
             return -1;
         int descriptor = open(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (descriptor >= 0) {

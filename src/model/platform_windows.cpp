@@ -1,6 +1,5 @@
 #include "model/platform.h"
 
-#include <stdio.h>
 #include <windows.h>
 
 /* A stale file of a dead thread may hold a name; the next suffix is tried. */
@@ -23,10 +22,8 @@ int temp_file_create(char *name, size_t size, const char *target)
     /* A process id with a thread id names one live thread of the machine;
        CREATE_NEW settles any clash with a file left behind. */
     for (int attempt = 0; attempt < TEMP_FILE_ATTEMPTS; attempt++) {
-        int length = snprintf(name, size, "%s.%lu.%lu.%d.tmp", target,
-                              (unsigned long)GetCurrentProcessId(),
-                              (unsigned long)GetCurrentThreadId(), attempt);
-        if (length < 0 || (size_t)length >= size)
+        if (temp_name_make(name, size, target, (unsigned long)GetCurrentProcessId(),
+                           (unsigned long)GetCurrentThreadId(), attempt) != 0)
             return -1;
         HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, NULL, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, NULL);
