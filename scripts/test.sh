@@ -10,3 +10,9 @@ scripts/install-deps.sh windows
 cmake -S . -B build/linux-asan -DCMAKE_BUILD_TYPE=Debug -DBARSVM_SANITIZE=ON
 cmake --build build/linux-asan -j "$jobs"
 ctest --test-dir build/linux-asan --output-on-failure -j "$jobs"
+
+# The 32-bit Windows DLL, cross-built with mingw-w64 and tested under Wine;
+# its runs are compared with those of the Linux build above.
+cmake --preset windows -DBARSVM_LINUX_BUILD_DIR="$PWD/build/linux-asan"
+cmake --build --preset windows -j "$jobs"
+ctest --preset windows -j "$jobs"

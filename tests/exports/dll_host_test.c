@@ -1,0 +1,255 @@
+/*
+ * barsvm.dll as a host sees it: the program loads the DLL with LoadLibraryA,
+ * looks up all sixteen export names, checks that each plain name and its
+ * decorated twin lead to one entry, and calls every export through a
+ * stdcall pointer, checking that the callee removed exactly its own
+ * arguments (a cdecl export would leave the stack pointer off by the
+ * argument bytes).  Hosts built by other compilers may call with a stack
+ * aligned to 4 bytes only, so every call is made at each of the four
+ * alignments.
+ *
+ * usage: dll_host_test path-of-barsvm.dll
+ */
+#include "host_bars.h"
+
+#include <windows.h>
+
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+/*
+ * Calls function with `count` 32-bit argument words pushed right to left,
+ * the stack pointer at the call `misalign` bytes below a 16-byte boundary.
+ * Returns the function's result; *stack_change is the stack pointer after
+ * the call minus the one before the arguments were pushed: 0 when the
+ * callee removed them, as stdcall asks.
+ */
+uint32_t call_stdcall(FARPROC function, const uint32_t *words, int count, int misalign,
+                      int *stack_change);
+__asm__(
+    "    .text\n"
+    "    .globl _call_stdcall\n"
+    "_call_stdcall:\n"
+    "    pushl %ebp\n"
+    "    movl  %esp, %ebp\n"
+    "    pushl %esi\n"
+    "    movl  16(%ebp), %ecx\n"     /* count */
+    "    leal  (,%ecx,4), %eax\n"    /* argument bytes */
+    "    movl  %esp, %esi\n"
+    "    subl  %eax, %esi\n"
+    "    subl  $16, %esi\n"
+    "    andl  $-16, %esi\n"         /* aligned, with room for the arguments */
+    "    subl  20(%ebp), %esi\n"     /* misaligned as asked */
+    "    addl  %eax, %esi\n"         /* the stack pointer before the pushes */
+    "    movl  %esi, %esp\n"
+    "    movl  12(%ebp), %edx\n"     /* words */
+    "1:  testl %ecx, %ecx\n"
+    "    jz    2f\n"
+    "    pushl -4(%edx,%ecx,4)\n"
+    "    decl  %ecx\n"
+    "    jmp   1b\n"
+    "2:  call  *8(%ebp)\n"
+    "    movl  %esp, %ecx\n"         /* esi is preserved by the callee */
+    "    subl  %esi, %ecx\n"
+    "    movl  24(%ebp), %edx\n"
+    "    movl  %ecx, (%edx)\n"
+    "    leal  -4(%ebp), %esp\n"
+    "    popl  %esi\n"
+    "    popl  %ebp\n"
+    "    ret\n");
+
+enum {
+    EXPORT_EXAMPLE5, EXPORT_FILE_OPEN, EXPORT_FILE_CLOSE, EXPORT_FILE_WRITE,
+    EXPORT_FILE_READ, EXPORT_FILE_SEEK, EXPORT_FILE_DELETE, EXPORT_FILE_SIZE,
+    EXPORT_COUNT
+};
+
+static const struct {
+    const char *plain, *decorated;
+} export_names[EXPORT_COUNT] = {
+    {"Example5", "Example5@124"},  {"gFileOpen", "gFileOpen@8"},
+    {"gFileClose", "gFileClose@4"}, {"gFileWrite", "gFileWrite@8"},
+    {"gFileRead", "gFileRead@8"},  {"gFileSeek", "gFileSeek@12"},
+    {"gFileDelete", "gFileDelete@4"}, {"gFileSize", "gFileSize@4"}};
+
+static int failures;
+
+#define CHECK(condition, ...)                      \
+    do {                                           \
+        if (!(condition)) {                        \
+            printf("FAILED: " __VA_ARGS__);        \
+            printf("\n");                          \
+            failures++;                            \
+        }                                          \
+    } while (0)
+
+/* The argument words of one call, in parameter order. */
+struct arguments {
+    uint32_t word[32];
+    int count;
+};
+
+static void put_word(struct arguments *a, uint32_t value)
+{
+    a->word[a->count++] = value;
+}
+
+static void put_pointer(struct arguments *a, const void *pointer)
+{
+    put_word(a, (uint32_t)(uintptr_t)pointer);
+}
+
+/* A double takes two words, the low-order one first. */
+static void put_double(struct arguments *a, double value)
+{
+    uint32_t words[2];
+    memcpy(words, &value, sizeof words);
+    put_word(a, words[0]);
+    put_word(a, words[1]);
+}
+
+static FARPROC entries[EXPORT_COUNT];
+
+/* Calls export e and checks what the call did to the stack pointer. */
+static uint32_t call_export(int e, const struct arguments *a, int misalign)
+{
+    int stack_change = 0;
+    uint32_t result = call_stdcall(entries[e], a->word, a->count, misalign, &stack_change);
+    CHECK(stack_change == 0, "%s with %d argument bytes, stack %d bytes off alignment: "
+          "the stack pointer moved by %d bytes", export_names[e].plain, 4 * a->count,
+          misalign, stack_change);
+    return result;
+}
+
+static uint32_t call1(int e, int misalign, uint32_t first)
+{
+    struct arguments a = {{0}, 0};
+    put_word(&a, first);
+    return call_export(e, &a, misalign);
+}
+
+static uint32_t call2(int e, int misalign, uint32_t first, uint32_t second)
+{
+    struct arguments a = {{0}, 0};
+    put_word(&a, first);
+    put_word(&a, second);
+    return call_export(e, &a, misalign);
+}
+
+/* The gFile family on a new file: open, write, measure, seek, read, close,
+   delete. */
+static void check_file_exports(const char *path, int misalign)
+{
+    uint32_t handle = call2(EXPORT_FILE_OPEN, misalign, (uint32_t)(uintptr_t)path, 3);
+    CHECK(handle != 0xFFFFFFFFu, "gFileOpen(%s, 3) failed", path);
+    CHECK(call2(EXPORT_FILE_WRITE, misalign, handle, (uint32_t)(uintptr_t)"abc") != 0,
+          "gFileWrite failed");
+    CHECK(call1(EXPORT_FILE_SIZE, misalign, handle) == 3, "gFileSize is not 3");
+
+    struct arguments seek = {{0}, 0};
+    put_word(&seek, handle);
+    put_word(&seek, 0);
+    put_word(&seek, 0);
+    CHECK(call_export(EXPORT_FILE_SEEK, &seek, misalign) == 0, "gFileSeek to the start failed");
+
+    const char *text = (const char *)(uintptr_t)call2(EXPORT_FILE_READ, misalign, handle, 8);
+    CHECK(text != NULL && strcmp(text, "abc") == 0, "gFileRead did not give \"abc\"");
+    CHECK(call1(EXPORT_FILE_CLOSE, misalign, handle) != 0, "gFileClose failed");
+    CHECK(call1(EXPORT_FILE_DELETE, misalign, (uint32_t)(uintptr_t)path) == 1, "gFileDelete failed");
+}
+
+enum { HISTORY_BARS = 300, PREDICT_BARS = 40, PREDICTIONS = PREDICT_BARS - 2 };
+
+/* A training and prediction run (run mode 3) that writes only its model;
+   the predictions go to predictions. */
+static void check_example5(const struct host_bars *bars, const char *base_name, int misalign,
+                           double *predictions)
+{
+    struct arguments a = {{0}, 0};
+    put_pointer(&a, bars->stamp);
+    put_pointer(&a, bars->entry);
+    put_pointer(&a, bars->low);
+    put_pointer(&a, bars->high);
+    for (int s = 0; s < 9; s++)
+        put_pointer(&a, bars->series[s]);
+    put_word(&a, HISTORY_BARS);
+    put_word(&a, PREDICT_BARS);
+    put_word(&a, 10);   /* horizon */
+    put_word(&a, 20);   /* stop_points */
+    put_word(&a, 20);   /* target_points */
+    put_double(&a, 0.0001);
+    put_word(&a, 2);    /* spread_points */
+    put_pointer(&a, base_name);
+    put_double(&a, 1.0);
+    put_double(&a, 0.0);
+    put_pointer(&a, predictions);
+    put_word(&a, 0);    /* export_format: none */
+    put_word(&a, 1);    /* scaling_method */
+    put_word(&a, 3);    /* run_mode: train, then predict */
+    put_word(&a, 0);    /* extra_output: none */
+    CHECK(a.count * 4 == 124, "Example5 takes 124 argument bytes, not %d", a.count * 4);
+    CHECK(call_export(EXPORT_EXAMPLE5, &a, misalign) == 0, "Example5 did not return 0");
+    for (int j = 0; j < PREDICTIONS; j++)
+        CHECK(predictions[j] == 1.0 || predictions[j] == -1.0 || predictions[j] == -2.0,
+              "prediction %d is %g, not a label", j, predictions[j]);
+}
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: dll_host_test path-of-barsvm.dll\n");
+        return 2;
+    }
+    HMODULE dll = LoadLibraryA(argv[1]);
+    if (dll == NULL) {
+        printf("FAILED: LoadLibraryA(%s): error %lu\n", argv[1], (unsigned long)GetLastError());
+        return 1;
+    }
+
+    for (int e = 0; e < EXPORT_COUNT; e++) {
+        FARPROC plain = GetProcAddress(dll, export_names[e].plain);
+        FARPROC decorated = GetProcAddress(dll, export_names[e].decorated);
+        CHECK(plain != NULL, "%s is not exported", export_names[e].plain);
+        CHECK(decorated != NULL, "%s is not exported", export_names[e].decorated);
+        CHECK(plain == decorated, "%s and %s are different entries", export_names[e].plain,
+              export_names[e].decorated);
+        entries[e] = plain;
+    }
+    if (failures != 0) {
+        printf("%d failures\n", failures);
+        return 1;
+    }
+
+    char folder[MAX_PATH], path[MAX_PATH + 64], base_name[MAX_PATH + 64];
+    DWORD length = GetTempPathA(MAX_PATH, folder);
+    CHECK(length > 0 && length < MAX_PATH, "GetTempPathA failed");
+    snprintf(path, sizeof path, "%sbarsvm_dll_host_%lu.txt", folder,
+             (unsigned long)GetCurrentProcessId());
+    snprintf(base_name, sizeof base_name, "%sbarsvm_dll_host_%lu", folder,
+             (unsigned long)GetCurrentProcessId());
+    char model_file[MAX_PATH + 64 + 4];
+    snprintf(model_file, sizeof model_file, "%s.mod", base_name);
+
+    static struct host_bars bars;
+    host_bars_make(&bars, HISTORY_BARS, 7u);
+    double first[PREDICTIONS], predictions[PREDICTIONS];
+    for (int misalign = 0; misalign < 16; misalign += 4) {
+        check_file_exports(path, misalign);
+        check_example5(&bars, base_name, misalign, misalign == 0 ? first : predictions);
+        /* The same run must come out the same whatever the alignment. */
+        if (misalign != 0)
+            CHECK(memcmp(first, predictions, sizeof first) == 0,
+                  "Example5 predicted otherwise with the stack %d bytes off alignment",
+                  misalign);
+    }
+    DeleteFileA(model_file);
+    CHECK(FreeLibrary(dll), "FreeLibrary failed");
+
+    if (failures != 0) {
+        printf("%d failures\n", failures);
+        return 1;
+    }
+    printf("16 export names, 8 stdcall entries checked at 4 stack alignments\n");
+    return 0;
+}
