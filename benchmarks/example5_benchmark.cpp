@@ -7,8 +7,8 @@
 #include "test_support.h"
 
 #include <benchmark/benchmark.h>
+#include <svm.h>
 
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -26,10 +26,7 @@ RunArgs run_args(const ScratchDir &scratch, int bars, int run_mode)
 // libsvm reports its training progress on stdout; keep it out of the table.
 void quiet_stdout()
 {
-    static bool done = false;
-    if (!done && std::freopen("/dev/null", "w", stdout) == nullptr)
-        std::perror("stdout");
-    done = true;
+    svm_set_print_string_function([](const char *) {});
 }
 
 void TrainingRun(benchmark::State &state)
