@@ -39,9 +39,33 @@ extern "C" {
  * One complete run: label and build the training rows and/or the prediction
  * rows, scale them, train and store the model in base_name + ".mod" and/or
  * load it and write one predicted label per recent bar into
- * prediction_buffer (element 0 is the newest bar).  Returns 0 when the run
- * finished and -1 when it stopped on a failure, which it reports as one
- * line on stderr.
+ * prediction_buffer (element 0 is the newest bar).
+ *
+ * Rows: training row j belongs to bar horizon + j (bars horizon ...
+ * history_bars - 3), prediction row j to bar j (bars 0 ... predict_bars - 3);
+ * each row reads its bar and the two older ones.  prediction_buffer needs
+ * predict_bars - 2 elements.
+ *
+ * scaling_method: 1 standardises each feature column by its own mean and
+ * standard deviation, 3 maps it onto -1 ... 1 by its own minimum and
+ * maximum; 2 and 4 do the same to the training rows but scale the
+ * prediction rows with the training rows' statistics (so a prediction-only
+ * run leaves them unscaled and says so on stderr); anything else scales
+ * nothing.  extra_output: 1 writes the prediction report base_name + ".out",
+ * 2 writes the statistics applied to base_name + ".rg1" (training rows) and
+ * ".rg2" (prediction rows).  export_format: 1 writes the raw training data
+ * to base_name + ".csv", 2 the scaled training rows, 3 the scaled training
+ * and prediction rows in libsvm's text format to ".trn" and ".tst".
+ *
+ * Returns 0 when the run finished and -1 when it stopped on a failure, which
+ * it reports as one line on stderr: "Not enough memory" (also for too few
+ * bars), "can't open file NAME" (a file that cannot be written, a model that
+ * cannot be loaded, a base_name longer than 251 characters), "no training
+ * rows", or a line naming the argument that was refused (a null array, a
+ * point_size that is not a positive finite number, a negative horizon, a C
+ * or gamma that libsvm refuses, training rows that are not finite).  The
+ * model file is replaced in one step, so a concurrent prediction run reads
+ * the old model or the new one.
  */
 BARSVM_API int BARSVM_CALL Example5(
     const double *bar_stamp, const double *entry_price,
@@ -56,9 +80,21 @@ BARSVM_API int BARSVM_CALL Example5(
     int export_format, int scaling_method, int run_mode, int extra_output);
 
 /*
- * Host file access.  A handle is a 32-bit value; -1 means no file was
- * opened.  Positions and sizes are unsigned 32-bit byte counts and
- * 0xFFFFFFFF reports a failure.
+ * Host file access by name, bytes passed through unchanged.
+ *
+ * gFileOpen opens the file, creating it empty when missing (mode 1 read,
+ * 2 write, 3 read and write), never truncates it, and returns a handle at
+ * position 0, or -1.  While a handle is open other openers may only read
+ * the file and nobody may delete it; a writer excludes every other opener.
+ * gFileWrite writes the text without its terminating zero at the position
+ * (nonzero on success, 0 on failure).  gFileRead reads up to count bytes
+ * (at most 1023) into a buffer of the calling thread and returns it
+ * zero-terminated; it stays valid until that thread's next gFileRead.
+ * gFileSeek moves by distance from the start (origin 0), the position (1)
+ * or the end (2) and returns the new position; gFileSize returns the size
+ * without moving; both return 0xFFFFFFFF on failure.  gFileDelete returns
+ * 1 when the file was removed, else 0.  gFileClose returns nonzero, or 0
+ * for a handle that is not open.
  */
 BARSVM_API int BARSVM_CALL gFileOpen(const char *path, int mode);
 BARSVM_API int BARSVM_CALL gFileClose(int handle);
