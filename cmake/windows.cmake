@@ -28,8 +28,7 @@ if(CMAKE_CROSSCOMPILING_EMULATOR AND NOT EXISTS ${CMAKE_BINARY_DIR}/wine/system.
   message(STATUS "Making the Wine prefix ${CMAKE_BINARY_DIR}/wine")
   execute_process(COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init
     RESULT_VARIABLE wineboot_status OUTPUT_QUIET ERROR_QUIET)
-  find_program(BARSVM_WINESERVER wineserver
-    PATHS /usr/lib/wine /usr/lib/i386-linux-gnu/wine /usr/lib/x86_64-linux-gnu/wine)
+  find_program(BARSVM_WINESERVER wineserver PATHS /usr/lib/wine)
   if(BARSVM_WINESERVER)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wine
       ${BARSVM_WINESERVER} --wait)
