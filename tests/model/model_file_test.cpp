@@ -87,7 +87,7 @@ protected:
     void SetUp() override
     {
         train_model_file(samples, model_file);
-        model = read_file(model_file);
+        model = read_text_file(model_file);
         ASSERT_NE(std::string::npos, model.find("\nnr_class 3\n"));
     }
 
@@ -175,7 +175,7 @@ TEST_F(ModelFile, ASingleClassModelLoadsAndPredictsItsClass)
     for (double &label : single.labels)
         label = -2.0;
     train_model_file(single, model_file);
-    EXPECT_NE(std::string::npos, read_file(model_file).find("\nnr_class 1\ntotal_sv 0\n"));
+    EXPECT_NE(std::string::npos, read_text_file(model_file).find("\nnr_class 1\ntotal_sv 0\n"));
     struct svm_model *loaded = model_file_load(model_file.c_str());
     ASSERT_NE(nullptr, loaded);
     std::vector<const double *> rows = single.row_pointers();

@@ -45,7 +45,7 @@ protected:
         a.base_name = base_name;
         return run_example5(bars, a, buffer.data());
     }
-    std::string model_of(const std::string &base_name) { return read_file(base_name + ".mod"); }
+    std::string model_of(const std::string &base_name) { return read_text_file(base_name + ".mod"); }
 
     std::vector<double> predictions() const
     {

@@ -78,7 +78,7 @@ TEST_F(Training, GammaZeroOrNegativeZeroBecomesOneOverTheColumns)
                  {-0.0, "\ngamma 0.037037037037037035\n"}};
     for (const auto &c : cases) {
         ASSERT_EQ(0, train(1.0, c.gamma, model_file)) << c.gamma;
-        std::string model = read_file(model_file);
+        std::string model = read_text_file(model_file);
         EXPECT_NE(std::string::npos, model.find(c.line)) << c.gamma << "\n" << model;
         EXPECT_NE(std::string::npos, model.find("\nnr_class 3\n"));
         EXPECT_EQ(0u, model.find("svm_type c_svc\nkernel_type rbf\n"));

@@ -121,6 +121,20 @@ void write_file(const std::string &path, const std::string &contents)
     out << contents;
 }
 
+std::string read_text_file(const std::string &path)
+{
+    std::string bytes = read_file(path);
+#ifdef _WIN32
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); i++)
+        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))
+            text += bytes[i];
+    return text;
+#else
+    return bytes;
+#endif
+}
+
 std::string text_file_bytes(const std::string &text)
 {
 #ifdef _WIN32

@@ -55,6 +55,10 @@ bool file_exists(const std::string &path);
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &contents);
 
+// The file's contents with the "\r\n" line ends of a Windows text file
+// read back as "\n"; elsewhere the contents as they are.
+std::string read_text_file(const std::string &path);
+
 // The text as a file written in text mode holds it on this platform: "\n"
 // becomes "\r\n" on Windows.
 std::string text_file_bytes(const std::string &text);
