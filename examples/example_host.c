@@ -32,14 +32,35 @@ static double average(const double *values, int count, int i, int length)
     return sum / n;
 }
 
+/* The host's bar history, newest bar first. */
+struct history {
+    double stamp[HISTORY_BARS], close[HISTORY_BARS];
+    double low[HISTORY_BARS], high[HISTORY_BARS];
+    double series[9][HISTORY_BARS];
+};
+
+/* One call with the host's settings: a look-ahead of 15 bars, stop and
+   target 10 points, points of 0.0001, a spread of 2 points, C 1, gamma
+   chosen by the library, standardised features. */
+static int run(const struct history *h, const char *base_name, double *predictions,
+               int run_mode, int extra_output)
+{
+    const double(*s)[HISTORY_BARS] = h->series;
+    int result = Example5(h->stamp, h->close, h->low, h->high,
+                          s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8],
+                          HISTORY_BARS, PREDICT_BARS, 15, 10, 10, 0.0001, 2,
+                          base_name, 1.0, 0.0, predictions,
+                          0, 1, run_mode, extra_output);
+    printf("%s run returned %d\n", run_mode == BARSVM_TRAIN ? "training" : "prediction", result);
+    return result;
+}
+
 int main(int argc, char **argv)
 {
     const char *base_name = argc > 1 ? argv[1] : "example";
-    static double stamp[HISTORY_BARS], close[HISTORY_BARS];
-    static double low[HISTORY_BARS], high[HISTORY_BARS];
-    static double series[9][HISTORY_BARS];
+    static struct history h;
     static const int lengths[9] = {3, 8, 21, 5, 13, 34, 2, 6, 18};
-    double predictions[PREDICT_BARS - 2];
+    double predictions[PREDICT_BARS - 2] = {0};
     unsigned long state = 20261222UL;
 
     /* Walk forward in time, storing the oldest bar at the highest index. */
@@ -48,38 +69,21 @@ int main(int argc, char **argv)
         int i = HISTORY_BARS - 1 - k;
         double open = price;
         price += (uniform(&state) - 0.5) * 0.0010;
-        close[i] = price;
-        high[i] = (open > price ? open : price) + uniform(&state) * 0.0005;
-        low[i] = (open < price ? open : price) - uniform(&state) * 0.0005;
-        stamp[i] = 1766361600.0 + 3600.0 * k;
+        h.close[i] = price;
+        h.high[i] = (open > price ? open : price) + uniform(&state) * 0.0005;
+        h.low[i] = (open < price ? open : price) - uniform(&state) * 0.0005;
+        h.stamp[i] = 1766361600.0 + 3600.0 * k;
     }
     /* Three groups of moving averages: of the closes, highs and lows. */
     for (int s = 0; s < 9; s++) {
-        const double *source = s < 3 ? close : s < 6 ? high : low;
+        const double *source = s < 3 ? h.close : s < 6 ? h.high : h.low;
         for (int i = 0; i < HISTORY_BARS; i++)
-            series[s][i] = average(source, HISTORY_BARS, i, lengths[s]);
+            h.series[s][i] = average(source, HISTORY_BARS, i, lengths[s]);
     }
 
-    int trained = Example5(stamp, close, low, high,
-                           series[0], series[1], series[2], series[3], series[4],
-                           series[5], series[6], series[7], series[8],
-                           HISTORY_BARS, PREDICT_BARS, 15, 10, 10, 0.0001, 2,
-                           base_name, 1.0, 0.0, predictions,
-                           0, 1, BARSVM_TRAIN, 0);
-    printf("training run returned %d\n", trained);
-    if (trained != 0)
-        return EXIT_FAILURE;
-
-    for (int j = 0; j < PREDICT_BARS - 2; j++)
-        predictions[j] = 0.0;
-    int predicted = Example5(stamp, close, low, high,
-                             series[0], series[1], series[2], series[3], series[4],
-                             series[5], series[6], series[7], series[8],
-                             HISTORY_BARS, PREDICT_BARS, 15, 10, 10, 0.0001, 2,
-                             base_name, 1.0, 0.0, predictions,
-                             0, 1, BARSVM_PREDICT, 1);
-    printf("prediction run returned %d\n", predicted);
-    if (predicted != 0)
+    /* Train on the history, then predict its newest bars with a report. */
+    if (run(&h, base_name, predictions, BARSVM_TRAIN, 0) != 0 ||
+        run(&h, base_name, predictions, BARSVM_PREDICT, 1) != 0)
         return EXIT_FAILURE;
 
     int buy = 0, sell = 0, none = 0;

@@ -55,17 +55,11 @@ dvec dvec_clone(const double *source, int count)
 
 dmx dmx_clone(const double *const *source, int rows, int columns)
 {
-    dmx copy = (dmx)array_alloc((size_t)rows, sizeof(dvec));
+    dmx copy = dmx_alloc(rows, columns);
     if (copy == NULL)
         return NULL;
-    for (int i = 0; i < rows; i++) {
-        copy[i] = (dvec)array_alloc((size_t)columns, sizeof(double));
-        if (copy[i] == NULL) {
-            dmx_free(copy, i);
-            return NULL;
-        }
+    for (int i = 0; i < rows; i++)
         dvec_copy(copy[i], source[i], columns);
-    }
     return copy;
 }
 
