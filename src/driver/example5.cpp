@@ -5,6 +5,7 @@
 #include "driver/export_files.h"
 #include "driver/file_name.h"
 #include "driver/labels.h"
+#include "driver/output_file.h"
 #include "driver/report.h"
 #include "driver/rows.h"
 #include "driver/run_data.h"
@@ -49,10 +50,8 @@ int check_arguments(const struct host_bars *bars, const char *base_name, double 
                     int horizon, const double *prediction_buffer, int run_mode,
                     int export_format)
 {
-    if (!file_name_fits(base_name)) {
-        fprintf(stderr, "can't open file %s\n", base_name != NULL ? base_name : "");
-        return -1;
-    }
+    if (!file_name_fits(base_name))
+        return output_file_refused(base_name != NULL ? base_name : "");
     if (!(point_size > 0.0 && isfinite(point_size))) {
         fputs("point_size must be a positive finite number\n", stderr);
         return -1;
@@ -72,7 +71,8 @@ int check_arguments(const struct host_bars *bars, const char *base_name, double 
             return report_null("low_price");
         if (bars->high_price == NULL)
             return report_null("high_price");
-        if (bars->bar_stamp == NULL && (export_format == 1 || export_format == 2))
+        if (bars->bar_stamp == NULL &&
+            (export_format == EXPORT_RAW_CSV || export_format == EXPORT_SCALED_CSV))
             return report_null("bar_stamp");
     }
     if (predicts(run_mode) && prediction_buffer == NULL)
@@ -87,10 +87,8 @@ int predict_from_model_file(struct run_data *data, const char *file_name,
                             double *prediction_buffer)
 {
     struct svm_model *model = model_file_load(file_name);
-    if (model == NULL) {
-        fprintf(stderr, "can't open file %s\n", file_name);
-        return -1;
-    }
+    if (model == NULL)
+        return output_file_refused(file_name);
     int result = predict1(data->prediction_rows, FEATURE_COUNT, data->prediction_vector,
                           data->prediction_matrix, model);
     svm_free_and_destroy_model(&model);

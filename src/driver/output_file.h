@@ -1,4 +1,5 @@
-/* Opening the report and export files of a run. */
+/* Opening the report and export files of a run, and the line that reports
+   a file the run cannot open. */
 #ifndef BARSVM_DRIVER_OUTPUT_FILE_H
 #define BARSVM_DRIVER_OUTPUT_FILE_H
 
