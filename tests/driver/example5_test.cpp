@@ -3,7 +3,7 @@
 #include "barsvm.h"
 
 #include "alloc_failure.h"
-#include "test_support.h"
+#include "run_test.h"
 
 #include <gtest/gtest.h>
 
@@ -16,22 +16,9 @@
 
 namespace {
 
-const double untouched = 12345.0;
-
-class Example5Run : public testing::Test {
+class Example5Run : public RunTest {
 protected:
-    ScratchDir scratch;
-    Bars bars = random_bars(40, 11);
-    RunArgs args;
-    std::vector<double> buffer = std::vector<double>(64, untouched);
-
-    void SetUp() override
-    {
-        args.history_bars = 40;
-        args.predict_bars = 30;
-        args.horizon = 5;
-        args.base_name = scratch.file("stem");
-    }
+    Example5Run() : RunTest(40, 30, 11) { args.horizon = 5; }
 
     // Runs and returns what it wrote to stderr; the result goes to *result.
     std::string run(int *result, const std::function<int()> &call)
@@ -46,13 +33,6 @@ protected:
     }
 
     bool scratch_is_empty() const { return std::filesystem::is_empty(scratch.path); }
-    bool buffer_untouched() const
-    {
-        for (double v : buffer)
-            if (v != untouched)
-                return false;
-        return true;
-    }
 };
 
 TEST_F(Example5Run, OtherRunModesDoNothingWhateverTheArguments)
@@ -67,7 +47,7 @@ TEST_F(Example5Run, OtherRunModesDoNothingWhateverTheArguments)
         EXPECT_EQ("", run(&result));
         EXPECT_EQ(0, result);
     }
-    EXPECT_TRUE(buffer_untouched());
+    EXPECT_TRUE(untouched_from(0));
     EXPECT_TRUE(scratch_is_empty());
 }
 
@@ -97,7 +77,7 @@ TEST_F(Example5Run, RefusesAMissingOrTooLongBaseName)
         EXPECT_EQ("can't open file " + args.base_name + "\n", run(&result));
         EXPECT_EQ(-1, result);
     }
-    EXPECT_TRUE(buffer_untouched());
+    EXPECT_TRUE(untouched_from(0));
     EXPECT_TRUE(scratch_is_empty());
 
     std::string prefix = scratch.path + "/";
@@ -148,7 +128,7 @@ TEST_F(Example5Run, RefusesANullArrayThatTheRunModeReads)
             << "run mode " << c.run_mode;
         EXPECT_EQ(-1, result);
     }
-    EXPECT_TRUE(buffer_untouched());
+    EXPECT_TRUE(untouched_from(0));
     EXPECT_TRUE(scratch_is_empty());
 }
 
@@ -182,7 +162,7 @@ TEST_F(Example5Run, RefusesAPointSizeThatIsNotPositiveAndFinite)
             EXPECT_EQ(-1, result);
         }
     }
-    EXPECT_TRUE(buffer_untouched());
+    EXPECT_TRUE(untouched_from(0));
     EXPECT_TRUE(scratch_is_empty());
 }
 
@@ -217,7 +197,7 @@ TEST_F(Example5Run, TooFewBarsIsAnAllocationFailure)
             << c.history_bars << " " << c.predict_bars << " " << c.horizon;
         EXPECT_EQ(-1, result);
     }
-    EXPECT_TRUE(buffer_untouched());
+    EXPECT_TRUE(untouched_from(0));
     EXPECT_TRUE(scratch_is_empty());
 }
 
@@ -232,7 +212,7 @@ TEST_F(Example5Run, NoTrainingRowsStopsBeforeAnythingIsWritten)
         EXPECT_EQ("no training rows\n", run(&result));
         EXPECT_EQ(-1, result);
     }
-    EXPECT_TRUE(buffer_untouched());
+    EXPECT_TRUE(untouched_from(0));
     EXPECT_TRUE(scratch_is_empty());
 }
 
@@ -255,7 +235,7 @@ TEST_F(Example5Run, EveryFailedAllocationWhileBuildingRowsIsReported)
         EXPECT_EQ("Not enough memory\n", errors) << "allocation " << nth;
         EXPECT_EQ(-1, result) << "allocation " << nth;
     }
-    EXPECT_TRUE(buffer_untouched());
+    EXPECT_TRUE(untouched_from(0));
     EXPECT_TRUE(scratch_is_empty());
 }
 

@@ -3,7 +3,7 @@
 #include "driver/file_name.h"
 #include "driver/report.h"
 
-#include "test_support.h"
+#include "run_test.h"
 
 #include <gtest/gtest.h>
 
@@ -69,20 +69,11 @@ TEST(Report, AFileThatCannotBeOpenedIsNamedInFull)
 }
 
 // Reports written by Example5 runs on generated bars: 28 prediction rows.
-class ReportRun : public testing::Test {
+class ReportRun : public RunTest {
 protected:
-    static constexpr double untouched = 12345.0;
-    ScratchDir scratch;
-    Bars bars = random_bars(40, 5);
-    RunArgs args;
-    std::vector<double> buffer = std::vector<double>(28, untouched);
-
-    void SetUp() override
+    ReportRun() : RunTest(40, 30, 5, 28)
     {
-        args.history_bars = 40;
-        args.predict_bars = 30;
         args.horizon = 5;
-        args.base_name = scratch.file("stem");
         args.extra_output = 1;
     }
     int run() { return run_example5(bars, args, buffer.data()); }

@@ -6,7 +6,7 @@
 #include "driver/labels.h"
 #include "driver/rows.h"
 #include "scaling/scaling.h"
-#include "test_support.h"
+#include "run_test.h"
 
 #include <gtest/gtest.h>
 
@@ -20,23 +20,10 @@
 
 namespace {
 
-const double untouched = 12345.0;
-
-class ModelRun : public testing::Test {
+class ModelRun : public RunTest {
 protected:
-    ScratchDir scratch;
-    Bars bars = random_bars(300, 21);
-    RunArgs args;
-    std::vector<double> buffer = std::vector<double>(64, untouched);
-    int prediction_rows = 0;
-
-    void SetUp() override
-    {
-        args.history_bars = 300;
-        args.predict_bars = 40;
-        prediction_rows = args.predict_bars - 2;
-        args.base_name = scratch.file("stem");
-    }
+    ModelRun() : RunTest(300, 40, 21) {}
+    const int prediction_rows = 38;
 
     int run(int run_mode, const std::string &base_name)
     {
@@ -50,13 +37,6 @@ protected:
     std::vector<double> predictions() const
     {
         return std::vector<double>(buffer.begin(), buffer.begin() + prediction_rows);
-    }
-    bool untouched_from(int first) const
-    {
-        for (size_t i = (size_t)first; i < buffer.size(); i++)
-            if (buffer[i] != untouched)
-                return false;
-        return true;
     }
 };
 

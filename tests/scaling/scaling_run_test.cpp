@@ -5,7 +5,7 @@
 #include "driver/rows.h"
 #include "scaling/statistics.h"
 
-#include "test_support.h"
+#include "run_test.h"
 
 #include <gtest/gtest.h>
 
@@ -18,20 +18,12 @@ namespace {
 
 const int feature_count = 27;
 
-class ScalingRun : public testing::Test {
+class ScalingRun : public RunTest {
 protected:
-    ScratchDir scratch;
-    Bars bars = random_bars(300, 5);
-    RunArgs args;
-    std::vector<double> buffer = std::vector<double>(64, 0.0);
-
-    void SetUp() override
+    ScalingRun() : RunTest(300, 50, 5)
     {
-        args.history_bars = 300;
-        args.predict_bars = 50;
         args.horizon = 10;
         args.extra_output = 2;
-        args.base_name = scratch.file("stem");
     }
 
     std::string rg1() const { return args.base_name + ".rg1"; }
