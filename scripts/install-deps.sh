@@ -43,7 +43,7 @@ fi
 
 wanted=$(missing "${packages[@]}")
 if [ -n "$wanted" ] || [ "${updated-unset}" != unset ]; then
-    as_root apt-get update -q
+    as_root apt-get -o DPkg::Lock::Timeout=600 update -q
     # shellcheck disable=SC2086
-    [ -z "$wanted" ] || as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $wanted
+    [ -z "$wanted" ] || as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q $wanted
 fi
