@@ -16,6 +16,8 @@
 
 #include "model/model_check.h"
 #include "model/platform.h"
+#include "model/saved_statistics.h"
+#include "scaling/statistics_file.h"
 
 #include <stdio.h>
 
@@ -24,16 +26,23 @@ enum { TEMP_NAME_SIZE = 512 };
 
 namespace {
 
-int save_locked(const char *model_file, const struct svm_model *model)
+/* Statistics, when there are any, are saved for the model as written and
+   put in place before it. */
+int save_locked(const char *model_file, const struct svm_model *model,
+                const char *statistics_file, const struct scaling_statistics *statistics)
 {
     char temp_name[TEMP_NAME_SIZE];
     if (temp_file_create(temp_name, sizeof temp_name, model_file) != 0)
-        return -1;
-    if (svm_save_model(temp_name, model) != 0 || file_replace(temp_name, model_file) != 0) {
+        return MODEL_FILE_REFUSED;
+    int result = svm_save_model(temp_name, model) == 0 ? 0 : MODEL_FILE_REFUSED;
+    if (result == 0 && statistics != NULL &&
+        saved_statistics_save(statistics_file, temp_name, statistics) != 0)
+        result = MODEL_FILE_STATISTICS_REFUSED;
+    if (result == 0 && file_replace(temp_name, model_file) != 0)
+        result = statistics != NULL ? MODEL_FILE_STATISTICS_REFUSED : MODEL_FILE_REFUSED;
+    if (result != 0)
         remove(temp_name);
-        return -1;
-    }
-    return 0;
+    return result;
 }
 
 struct svm_model *load_locked(const char *model_file)
@@ -51,8 +60,15 @@ struct svm_model *load_locked(const char *model_file)
 
 int model_file_save(const char *model_file, const struct svm_model *model)
 {
+    return model_file_save_with_statistics(model_file, model, NULL, NULL) == 0 ? 0 : -1;
+}
+
+int model_file_save_with_statistics(const char *model_file, const struct svm_model *model,
+                                    const char *statistics_file,
+                                    const struct scaling_statistics *statistics)
+{
     model_lock_acquire();
-    int result = save_locked(model_file, model);
+    int result = save_locked(model_file, model, statistics_file, statistics);
     model_lock_release();
     return result;
 }
@@ -63,4 +79,26 @@ struct svm_model *model_file_load(const char *model_file)
     struct svm_model *model = load_locked(model_file);
     model_lock_release();
     return model;
+}
+
+int model_file_load_with_statistics(const char *model_file, const char *statistics_file,
+                                    int scaling_method, int columns, struct svm_model **model,
+                                    struct scaling_statistics *statistics)
+{
+    statistics->field_count = 0;
+    for (int k = 0; k < SCALING_FIELDS_MAX; k++)
+        statistics->fields[k] = NULL;
+    model_lock_acquire();
+    *model = load_locked(model_file);
+    int read = *model == NULL ? 0
+                              : saved_statistics_load(statistics_file, model_file,
+                                                      scaling_method, columns, statistics);
+    model_lock_release();
+    if (*model == NULL)
+        return MODEL_FILE_REFUSED;
+    if (read == 0)
+        return 0;
+    svm_free_and_destroy_model(model);
+    return read == STATISTICS_FILE_NO_MEMORY ? MODEL_FILE_NO_MEMORY
+                                             : MODEL_FILE_STATISTICS_REFUSED;
 }

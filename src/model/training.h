@@ -3,6 +3,8 @@
 #ifndef BARSVM_MODEL_TRAINING_H
 #define BARSVM_MODEL_TRAINING_H
 
+#include "scaling/scaling.h"
+
 #include <svm.h>
 
 #include <stddef.h>
@@ -39,5 +41,14 @@ void training_set_free(struct training_set *set);
    model that cannot be written). */
 int svm_create_model_dyn_par(const double *labels, const double *const *samples, int columns,
                              int rows, const char *model_file, double C, double gamma);
+
+/* svm_create_model_dyn_par that also saves statistics, whose fields are all
+   present, to statistics_file beside the model, for a later prediction-only
+   run (model_file_save_with_statistics).  A statistics file that cannot be
+   written is reported as "can't open file <statistics_file>". */
+int svm_create_model_with_statistics(const double *labels, const double *const *samples,
+                                     int columns, int rows, const char *model_file, double C,
+                                     double gamma, const char *statistics_file,
+                                     const struct scaling_statistics *statistics);
 
 #endif
