@@ -49,9 +49,15 @@ extern "C" {
  * scaling_method: 1 standardises each feature column by its own mean and
  * standard deviation, 3 maps it onto -1 ... 1 by its own minimum and
  * maximum; 2 and 4 do the same to the training rows but scale the
- * prediction rows with the training rows' statistics (so a prediction-only
- * run leaves them unscaled and says so on stderr); anything else scales
- * nothing.  extra_output: 1 writes the prediction report base_name + ".out",
+ * prediction rows with the statistics of the unscaled training rows;
+ * anything else scales nothing.  Under 1 and 3 the prediction rows take the
+ * statistics of the batch itself, so a bar's prediction depends on the
+ * other bars predicted with it (on predict_bars); under 2 and 4 it does
+ * not.  A training run under 2 or 4 saves those statistics beside its
+ * model in base_name + ".scl", and a prediction-only run under 2 or 4
+ * needs the ".scl" of the training run that wrote its ".mod": it stops with
+ * "can't open file NAME.scl" when that file is missing, damaged, or
+ * written for another method or another model.  extra_output: 1 writes the prediction report base_name + ".out",
  * 2 writes the statistics applied to base_name + ".rg1" (training rows) and
  * ".rg2" (prediction rows).  export_format: 1 writes the raw training data
  * to base_name + ".csv", 2 the scaled training rows, 3 the scaled training
@@ -65,7 +71,7 @@ extern "C" {
  * point_size that is not a positive finite number, a negative horizon, a C
  * or gamma that libsvm refuses, training rows that are not finite).  The
  * model file is replaced in one step, so a concurrent prediction run reads
- * the old model or the new one.
+ * the old model or the new one (with its own ".scl").
  */
 BARSVM_API int BARSVM_CALL Example5(
     const double *bar_stamp, const double *entry_price,
