@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <ostream>
@@ -243,6 +244,56 @@ std::string case_name(const testing::TestParamInfo<FileCase> &info)
 }
 
 INSTANTIATE_TEST_SUITE_P(HostFile, FileCaseTest, testing::ValuesIn(file_cases), case_name);
+
+// A handle that gFileOpen did not return, or that was closed, gets every
+// function's failure result and reaches no file, not even one opened later.
+TEST(HostFile, OnlyOpenHandlesReachAFile)
+{
+    ScratchDir dir;
+    const std::string first = dir.file("first.txt"), second = dir.file("second.txt");
+    write_file(second, "abc");
+    int stale = gFileOpen(first.c_str(), 2);
+    ASSERT_NE(stale, -1);
+    ASSERT_NE(gFileClose(stale), 0);
+    int open_handle = gFileOpen(second.c_str(), 3);
+    ASSERT_NE(open_handle, -1);
+    EXPECT_NE(open_handle, stale);
+    const struct {
+        const char *name;
+        int handle;
+    } not_open[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"-1", -1}, {"closed", stale},
+                    {"open, other generation", open_handle ^ (1 << 20)},
+                    {"open, low bits only", open_handle & 0xFFF}};
+    for (const auto &h : not_open) {
+        SCOPED_TRACE(h.name);
+        EXPECT_EQ(gFileWrite(h.handle, "x"), 0);
+        EXPECT_STREQ(gFileRead(h.handle, 3), "");
+        EXPECT_EQ(gFileSeek(h.handle, 0, 1), bad_position);
+        EXPECT_EQ(gFileSize(h.handle), bad_position);
+        EXPECT_EQ(gFileClose(h.handle), 0);
+    }
+    EXPECT_STREQ(gFileRead(open_handle, 3), "abc");
+    EXPECT_NE(gFileClose(open_handle), 0);
+    EXPECT_EQ(read_file(second), "abc");
+    EXPECT_EQ(read_file(first), "");
+}
+
+// Handles are not reused while the table has slots it has not cycled
+// through, and a slot's next handle differs by its generation.
+TEST(HostFile, HandlesOfSuccessiveOpensDiffer)
+{
+    ScratchDir dir;
+    const std::string path = dir.file("data.bin");
+    std::vector<int> handles;
+    for (int i = 0; i < 10000; i++) {
+        int handle = gFileOpen(path.c_str(), 1);
+        ASSERT_GE(handle, 4096);
+        handles.push_back(handle);
+        ASSERT_NE(gFileClose(handle), 0);
+    }
+    std::sort(handles.begin(), handles.end());
+    EXPECT_EQ(std::adjacent_find(handles.begin(), handles.end()), handles.end());
+}
 
 // Null pointers from a host are failures, not crashes.
 TEST(HostFile, NullPathsAreRefused)
