@@ -13,7 +13,7 @@ enum { TEMP_FILE_ATTEMPTS = 16 };
 /* How long a replace waits for readers that hold the old file open without
    delete sharing, in milliseconds; the library's own reads of a model take
    far less. */
-enum { REPLACE_WAIT_LIMIT = 2000, REPLACE_PAUSE_LIMIT = 50 };
+static const DWORD REPLACE_WAIT_LIMIT = 2000, REPLACE_PAUSE_LIMIT = 50;
 
 int replace_target_find(char *path, size_t size, const char *name)
 {
