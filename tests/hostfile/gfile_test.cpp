@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -293,6 +294,54 @@ TEST(HostFile, HandlesOfSuccessiveOpensDiffer)
     }
     std::sort(handles.begin(), handles.end());
     EXPECT_EQ(std::adjacent_find(handles.begin(), handles.end()), handles.end());
+}
+
+// Threads open, write and close their own files while another thread
+// writes through every handle that they have closed: none of those writes
+// succeeds or reaches a file, though the slots are taken again at once.
+TEST(HostFile, StaleHandlesReachNothingWhileOtherThreadsOpenFiles)
+{
+    ScratchDir dir;
+    const int workers = 4, rounds = 300;
+    std::mutex closed_lock;
+    std::vector<int> closed;
+    std::atomic<bool> done{false};
+    std::atomic<int> stale_writes{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < workers; t++)
+        threads.emplace_back([&, t] {
+            const std::string path = dir.file("worker" + std::to_string(t) + ".txt");
+            for (int round = 0; round < rounds; round++) {
+                int handle = gFileOpen(path.c_str(), 2);
+                if (handle == -1)
+                    continue;
+                gFileSeek(handle, 0, 2);
+                gFileWrite(handle, "w");
+                gFileClose(handle);
+                std::lock_guard<std::mutex> guard(closed_lock);
+                closed.push_back(handle);
+            }
+        });
+    std::thread attacker([&] {
+        while (!done) {
+            std::vector<int> handles;
+            {
+                std::lock_guard<std::mutex> guard(closed_lock);
+                handles = closed;
+            }
+            for (int handle : handles)
+                if (gFileWrite(handle, "X") != 0)
+                    stale_writes++;
+        }
+    });
+    for (std::thread &worker : threads)
+        worker.join();
+    done = true;
+    attacker.join();
+    EXPECT_EQ(stale_writes.load(), 0);
+    for (int t = 0; t < workers; t++)
+        EXPECT_EQ(read_file(dir.file("worker" + std::to_string(t) + ".txt")),
+                  std::string(rounds, 'w'));
 }
 
 // Null pointers from a host are failures, not crashes.
