@@ -107,7 +107,8 @@ BARSVM_API int BARSVM_CALL Example5(
  * Handles are the library's own numbers, not the system's descriptors or
  * HANDLEs: a handle that gFileOpen did not return (0, 1, 2, another
  * library's descriptor) or that was closed gets the failure result of each
- * function and never reaches a file, not even one opened after it.
+ * function and never reaches a file, not even one opened after it.  At
+ * most 4096 handles are open at once; gFileOpen returns -1 beyond that.
  */
 BARSVM_API int BARSVM_CALL gFileOpen(const char *path, int mode);
 BARSVM_API int BARSVM_CALL gFileClose(int handle);

@@ -1,7 +1,7 @@
 /*
  * Every call into libsvm's svm_save_model and svm_load_model goes through
- * here and holds the model lock, the one piece of state that the library
- * keeps across threads.  libsvm's loader reads lines into a static buffer
+ * here and holds the model lock, the one piece of state that training and
+ * prediction keep across threads.  libsvm's loader reads lines into a static buffer
  * and parses them with strtok, and both functions switch the process locale
  * to "C" and back, so two of them running at once on different threads can
  * crash or parse numbers in the wrong locale.  The check that precedes a
