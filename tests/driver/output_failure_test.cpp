@@ -92,48 +92,52 @@ protected:
     }
 };
 
-TEST_F(OutputFailure, AReadOnlyFileIsKept)
+// Each output name made read-only, or on POSIX a link to /dev/full, where
+// every write fails: neither is replaced, the run says so, and the name
+// stays as it was.
+struct Spoiler {
+    const char *name;
+    std::function<void(const std::string &)> spoil;
+    std::function<bool(const std::string &)> unchanged;
+};
+
+TEST_F(OutputFailure, AReadOnlyFileOrADeviceIsNotReplaced)
 {
-    for (const OutputCase &c : output_cases) {
-        SCOPED_TRACE(c.extension);
-        use(c);
-        if (c.run_mode == 3)
-            ASSERT_EQ(0, run_example5(bars, args, buffer.data()));
-        write_file(file(c.extension), "old");
-        fs::permissions(file(c.extension), fs::perms::owner_write | fs::perms::group_write |
-                                               fs::perms::others_write,
-                        fs::perm_options::remove);
-        std::string errors;
-        EXPECT_EQ(c.result, run(&errors));
-        EXPECT_EQ("can't open file " + shown(c) + "\n", errors);
-        EXPECT_EQ("old", read_file(file(c.extension)));
-        EXPECT_FALSE(temporary_files_left());
-        fs::permissions(file(c.extension), fs::perms::owner_write, fs::perm_options::add);
-        fs::remove(file(c.extension));
-    }
+    const fs::perms write_bits =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const Spoiler spoilers[] = {
+        {"read-only",
+         [&](const std::string &name) {
+             write_file(name, "old");
+             fs::permissions(name, write_bits, fs::perm_options::remove);
+         },
+         [](const std::string &name) { return read_file(name) == "old"; }},
+#ifndef _WIN32
+        {"a link to /dev/full",
+         [](const std::string &name) { fs::create_symlink("/dev/full", name); },
+         [](const std::string &name) { return fs::read_symlink(name) == "/dev/full"; }},
+#endif
+    };
+    for (const Spoiler &spoiler : spoilers)
+        for (const OutputCase &c : output_cases) {
+            SCOPED_TRACE(std::string(spoiler.name) + " " + c.extension);
+            use(c);
+            if (c.run_mode == 3)
+                ASSERT_EQ(0, run_example5(bars, args, buffer.data()));
+            fs::remove(file(c.extension));
+            spoiler.spoil(file(c.extension));
+            std::string errors;
+            EXPECT_EQ(c.result, run(&errors));
+            EXPECT_EQ("can't open file " + shown(c) + "\n", errors);
+            EXPECT_TRUE(spoiler.unchanged(file(c.extension)));
+            EXPECT_FALSE(temporary_files_left());
+            if (!fs::is_symlink(file(c.extension)))
+                fs::permissions(file(c.extension), write_bits, fs::perm_options::add);
+            fs::remove(file(c.extension));
+        }
 }
 
 #ifndef _WIN32
-// Each output name a link to /dev/full, where every write fails: a device
-// is not replaced, so the run says so and the link stays.
-TEST_F(OutputFailure, AFileOnADeviceIsRefused)
-{
-    for (const OutputCase &c : output_cases) {
-        SCOPED_TRACE(c.extension);
-        use(c);
-        if (c.run_mode == 3)
-            ASSERT_EQ(0, run_example5(bars, args, buffer.data()));
-        fs::remove(file(c.extension));
-        fs::create_symlink("/dev/full", file(c.extension));
-        std::string errors;
-        EXPECT_EQ(c.result, run(&errors));
-        EXPECT_EQ("can't open file " + shown(c) + "\n", errors);
-        EXPECT_EQ("/dev/full", fs::read_symlink(file(c.extension)).string());
-        EXPECT_FALSE(temporary_files_left());
-        fs::remove(file(c.extension));
-    }
-}
-
 // A FIFO at the model's name of a training run and at the report's name of
 // a prediction run: refused at once, the FIFO left as it was.
 TEST_F(OutputFailure, AFifoIsRefusedWithoutWaiting)
