@@ -8,8 +8,9 @@
 
 /* Writes model to a new temporary file beside model_file and renames it
    over model_file, so that a reader of model_file finds the old model or
-   the new one, never part of one.  Returns 0, or -1 when the file could not
-   be written, with model_file as it was and no temporary file left. */
+   the new one, never part of one (base/file_writer.h).  Returns 0, or -1
+   after "can't open file <model_file>" or "can't write file <model_file>"
+   on stderr, with model_file as it was and no temporary file left. */
 int model_file_save(const char *model_file, const struct svm_model *model);
 
 /* The model in model_file, or null when the file cannot be opened or is
@@ -22,11 +23,10 @@ enum { MODEL_FILE_REFUSED = -1, MODEL_FILE_NO_MEMORY = -2, MODEL_FILE_STATISTICS
 /* Statistics saved beside a model (saved_statistics.h): model_file_save
    that also writes statistics, for the model as saved, to statistics_file.
    Both files are put in place under the model lock, the statistics first.
-   Returns 0, MODEL_FILE_REFUSED when the model could not be written (then
-   neither file changed), or MODEL_FILE_STATISTICS_REFUSED when the statistics
-   could not be written (model_file as it was) or the model's rename failed
-   after theirs (a pair whose fingerprints tell that they do not belong
-   together). */
+   Returns 0, or -1 after the writer's line naming the file that failed:
+   neither file changed, unless the model's rename failed after the
+   statistics had been put in place (a pair whose fingerprints tell that it
+   does not belong together). */
 int model_file_save_with_statistics(const char *model_file, const struct svm_model *model,
                                     const char *statistics_file,
                                     const struct scaling_statistics *statistics);

@@ -1,15 +1,12 @@
 #include "model/saved_statistics.h"
 
+#include "base/file_writer.h"
 #include "model/model_fingerprint.h"
-#include "model/platform.h"
 #include "scaling/matrix.h"
 #include "scaling/statistics_file.h"
 
 #include <stdio.h>
 #include <stdlib.h>
-
-/* Room for the statistics file name and the suffix of its temporary file. */
-enum { TEMP_NAME_SIZE = 512 };
 
 namespace {
 
@@ -42,23 +39,14 @@ int bytes_read(const char *name, char **bytes, size_t *length)
 int saved_statistics_save(const char *statistics_file, const char *model_temp_name,
                           const struct scaling_statistics *statistics)
 {
+    struct file_writer writer;
+    if (file_writer_begin(&writer, statistics_file, statistics_file) != 0)
+        return -1;
     unsigned long long fingerprint;
     if (model_fingerprint_of_file(model_temp_name, &fingerprint) != 0)
-        return -1;
-    char temp_name[TEMP_NAME_SIZE];
-    if (temp_file_create(temp_name, sizeof temp_name, statistics_file) != 0)
-        return -1;
-    FILE *file = fopen(temp_name, "w");
-    int failed = file == NULL;
-    if (file != NULL) {
-        failed = statistics_file_write(file, statistics, fingerprint) != 0;
-        failed |= fclose(file) != 0;
-    }
-    if (failed || file_replace(temp_name, statistics_file) != 0) {
-        remove(temp_name);
-        return -1;
-    }
-    return 0;
+        return file_writer_fail(&writer);
+    statistics_file_write(writer.stream, statistics, fingerprint);
+    return file_writer_commit(&writer);
 }
 
 int saved_statistics_load(const char *statistics_file, const char *model_file,

@@ -11,9 +11,9 @@
 
 #include "scaling/scaling.h"
 
-/* Writes statistics for the model just saved to model_temp_name to a new
-   temporary file beside statistics_file and renames it over
-   statistics_file.  Returns 0, or -1 with statistics_file as it was and no
+/* Writes statistics for the model just saved to model_temp_name to
+   statistics_file through the file writer (base/file_writer.h).  Returns 0,
+   or -1 after the writer's line, with statistics_file as it was and no
    temporary file left. */
 int saved_statistics_save(const char *statistics_file, const char *model_temp_name,
                           const struct scaling_statistics *statistics);

@@ -171,13 +171,9 @@ int svm_create_model_with_statistics(const double *labels, const double *const *
             fputs("Not enough memory\n", stderr);
             result = -1;
         } else {
-            int saved = model_file_save_with_statistics(model_file, model, statistics_file,
-                                                        statistics);
-            if (saved != 0) {
-                fprintf(stderr, "can't open file %s\n",
-                        saved == MODEL_FILE_STATISTICS_REFUSED ? statistics_file : model_file);
+            if (model_file_save_with_statistics(model_file, model, statistics_file,
+                                                statistics) != 0)
                 result = -1;
-            }
             svm_free_and_destroy_model(&model);
         }
     }

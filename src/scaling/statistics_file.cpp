@@ -103,7 +103,7 @@ int column_line_read(struct line_reader *reader, struct scaling_statistics *stat
 
 }  // namespace
 
-int statistics_file_write(FILE *file, const struct scaling_statistics *statistics,
+void statistics_file_write(FILE *file, const struct scaling_statistics *statistics,
                           unsigned long long model_fingerprint)
 {
     char method[LINE_SIZE], columns[LINE_SIZE], fingerprint[LINE_SIZE];
@@ -119,7 +119,6 @@ int statistics_file_write(FILE *file, const struct scaling_statistics *statistic
             fputs(number, file);
             fputc(k + 1 < statistics->field_count ? '\t' : '\n', file);
         }
-    return ferror(file) ? -1 : 0;
 }
 
 int statistics_file_parse(const char *text, size_t length, int scaling_method, int columns,

@@ -33,9 +33,9 @@ enum { STATISTICS_FILE_SIZE_MAX = 1 << 16 };
 enum { STATISTICS_FILE_REFUSED = -1, STATISTICS_FILE_NO_MEMORY = -2 };
 
 /* Writes the statistics file of statistics, whose fields are all present,
-   for the model with model_fingerprint to file.  Returns 0, or -1 when a
-   write fails. */
-int statistics_file_write(FILE *file, const struct scaling_statistics *statistics,
+   for the model with model_fingerprint to file; a failed write is left in
+   the stream's error indicator for whoever closes it. */
+void statistics_file_write(FILE *file, const struct scaling_statistics *statistics,
                           unsigned long long model_fingerprint);
 
 /* Reads the statistics file in text, length bytes, into *statistics, which
