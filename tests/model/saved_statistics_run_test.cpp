@@ -5,6 +5,7 @@
 // untouched by any such file.
 #include "barsvm.h"
 
+#include "alloc_failure.h"
 #include "run_test.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,41 @@ TEST_F(SavedStatistics, AStatisticsFileThatCannotBeWrittenFailsTheTraining)
     EXPECT_FALSE(file_exists(args.base_name + ".mod"));
     EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(scratch.path),
                                std::filesystem::directory_iterator()));
+}
+
+// Every allocation of a training run and of a prediction run under method 2
+// failed in turn: the run finishes (some allocations have a fallback) or
+// stops with one line, nothing predicted and the statistics file as it
+// was, and (seen by the sanitized build) nothing leaked.
+TEST_F(SavedStatistics, EveryAllocationFailureIsReportedAndReleased)
+{
+    args.scaling_method = 2;
+    ASSERT_EQ(0, run(BARSVM_TRAIN));
+    std::string saved = read_file(scl());
+    for (int run_mode : {BARSVM_TRAIN, BARSVM_PREDICT}) {
+        SCOPED_TRACE(testing::Message() << "run mode " << run_mode);
+        for (long nth = 1;; nth++) {
+            clear_buffer();
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            alloc_failure_arm(nth);
+            int result = run(run_mode);
+            long allocations = alloc_failure_count();
+            alloc_failure_disarm();
+            std::string errors = testing::internal::GetCapturedStderr();
+            testing::internal::GetCapturedStdout();
+            if (result == 0) {
+                saved = read_file(scl());
+                if (allocations < nth)
+                    break;
+                continue;
+            }
+            ASSERT_EQ(-1, result) << "allocation " << nth;
+            EXPECT_EQ(saved, read_file(scl())) << "allocation " << nth << ": " << errors;
+            EXPECT_EQ(1, std::count(errors.begin(), errors.end(), '\n')) << errors;
+            EXPECT_TRUE(untouched_from(0)) << "allocation " << nth;
+        }
+    }
 }
 
 // The statistics file is the same text under a comma-decimal locale, and
