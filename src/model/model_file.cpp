@@ -7,7 +7,10 @@
  * crash or parse numbers in the wrong locale.  The check that precedes a
  * load, and the rename that ends a save, are inside the lock too, so that
  * within the process the file that was checked is the file that is loaded.
- * Training and prediction touch no shared state and stay outside it.
+ * So is the statistics file beside a model (saved_statistics.h), written
+ * and read with it, so that the threads of a process always find a model
+ * with its own statistics.  Training and prediction touch no shared state
+ * and stay outside it.
  *
  * Nothing in the locked sections throws: libsvm allocates there with
  * malloc only.

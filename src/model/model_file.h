@@ -2,9 +2,9 @@
 #ifndef BARSVM_MODEL_MODEL_FILE_H
 #define BARSVM_MODEL_MODEL_FILE_H
 
-#include "scaling/scaling.h"
-
 #include <svm.h>
+
+struct scaling_statistics; /* scaling/scaling.h */
 
 /* Writes model to a new temporary file beside model_file and renames it
    over model_file, so that a reader of model_file finds the old model or

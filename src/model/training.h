@@ -3,11 +3,11 @@
 #ifndef BARSVM_MODEL_TRAINING_H
 #define BARSVM_MODEL_TRAINING_H
 
-#include "scaling/scaling.h"
-
 #include <svm.h>
 
 #include <stddef.h>
+
+struct scaling_statistics; /* scaling/scaling.h */
 
 /* A libsvm problem whose rows all point into one block of nodes. */
 struct training_set {
