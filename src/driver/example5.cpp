@@ -133,14 +133,18 @@ int predict_from_model_file(struct run_data *data, const char *base_name, int sc
     return 0;
 }
 
-/* Scales the training rows, trains and saves the model; under scaling
-   methods 2 and 4 the statistics of the unscaled rows, which scale the
-   prediction rows, are saved beside it. */
+/* Scales the training rows, trains and saves the model.  Under scaling
+   methods 2 and 4 the statistics of the unscaled rows scale them (as
+   svm_normalize_sample would) and are saved beside the model, so that the
+   rows of a later prediction run are scaled with the very numbers that the
+   model was trained with; without memory for them the run stops. */
 int train_and_save(struct run_data *data, const char *base_name, double svm_c,
                    double svm_gamma, int scaling_method, int extra_output)
 {
     struct scaling_statistics statistics = {};
     int saves_statistics = scaling_uses_training_statistics(scaling_method);
+    char file_name[FILE_NAME_SIZE], statistics_file[FILE_NAME_SIZE];
+    file_name_make(file_name, base_name, ".rg1");
     if (saves_statistics) {
         scaling_statistics_take(&statistics, data->training_matrix, data->training_rows,
                                 FEATURE_COUNT, scaling_method);
@@ -148,11 +152,12 @@ int train_and_save(struct run_data *data, const char *base_name, double svm_c,
             scaling_statistics_free(&statistics);
             return report_out_of_memory();
         }
+        scaling_statistics_apply(&statistics, data->training_matrix, data->training_rows,
+                                 extra_output, file_name);
+    } else {
+        svm_normalize_sample(data->training_matrix, FEATURE_COUNT, data->training_rows,
+                             scaling_method, extra_output, file_name);
     }
-    char file_name[FILE_NAME_SIZE], statistics_file[FILE_NAME_SIZE];
-    file_name_make(file_name, base_name, ".rg1");
-    svm_normalize_sample(data->training_matrix, FEATURE_COUNT, data->training_rows,
-                         scaling_method, extra_output, file_name);
     file_name_make(file_name, base_name, ".mod");
     file_name_make(statistics_file, base_name, ".scl");
     int result = svm_create_model_with_statistics(

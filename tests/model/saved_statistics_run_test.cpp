@@ -243,14 +243,15 @@ TEST_F(SavedStatistics, AStatisticsFileThatCannotBeWrittenFailsTheTraining)
 }
 
 // Every allocation of a training run and of a prediction run under method 2
-// failed in turn: the run finishes (some allocations have a fallback) or
-// stops with one line, nothing predicted and the statistics file as it
-// was, and (seen by the sanitized build) nothing leaked.
+// failed in turn: the run stops with one line, nothing predicted and the
+// statistics file as it was, or it finishes with the same files; the
+// sanitized build sees that nothing leaked.  (A training run must never
+// train on rows scaled otherwise than its saved statistics say.)
 TEST_F(SavedStatistics, EveryAllocationFailureIsReportedAndReleased)
 {
     args.scaling_method = 2;
     ASSERT_EQ(0, run(BARSVM_TRAIN));
-    std::string saved = read_file(scl());
+    const std::string saved = read_file(scl());
     for (int run_mode : {BARSVM_TRAIN, BARSVM_PREDICT}) {
         SCOPED_TRACE(testing::Message() << "run mode " << run_mode);
         for (long nth = 1;; nth++) {
@@ -263,14 +264,14 @@ TEST_F(SavedStatistics, EveryAllocationFailureIsReportedAndReleased)
             alloc_failure_disarm();
             std::string errors = testing::internal::GetCapturedStderr();
             testing::internal::GetCapturedStdout();
-            if (result == 0) {
-                saved = read_file(scl());
-                if (allocations < nth)
-                    break;
-                continue;
-            }
-            ASSERT_EQ(-1, result) << "allocation " << nth;
+            if (result == 0 && allocations < nth)
+                break;
+            // Some allocations have a fallback (a range file that is not
+            // asked for); the files are then those of before.
             EXPECT_EQ(saved, read_file(scl())) << "allocation " << nth << ": " << errors;
+            if (result == 0)
+                continue;
+            ASSERT_EQ(-1, result) << "allocation " << nth;
             EXPECT_EQ(1, std::count(errors.begin(), errors.end(), '\n')) << errors;
             EXPECT_TRUE(untouched_from(0)) << "allocation " << nth;
         }
