@@ -2,6 +2,7 @@
    its stages. */
 #include "barsvm.h"
 
+#include "base/c_locale.h"
 #include "driver/export_files.h"
 #include "driver/file_name.h"
 #include "driver/labels.h"
@@ -86,8 +87,11 @@ int check_arguments(const struct host_bars *bars, const char *base_name, double 
 int predict_from_model_file(struct run_data *data, const char *file_name,
                             double *prediction_buffer)
 {
-    struct svm_model *model = model_file_load(file_name);
-    if (model == NULL)
+    struct svm_model *model;
+    int loaded = model_file_load(file_name, &model);
+    if (loaded == MODEL_FILE_NO_MEMORY)
+        return report_out_of_memory();
+    if (loaded != 0)
         return output_file_refused(file_name);
     int result = predict1(data->prediction_rows, FEATURE_COUNT, data->prediction_vector,
                           data->prediction_matrix, model);
@@ -198,8 +202,14 @@ extern "C" BARSVM_API int BARSVM_CALL Example5(
                              {series1_a, series1_b, series1_c, series2_a, series2_b,
                               series2_c, series3_a, series3_b, series3_c}};
     struct run_data data = {0, 0, NULL, NULL, NULL, NULL};
+    /* Every number that the run writes or reads has a "." for its decimal
+       point, whatever the host's locale. */
+    struct c_locale_scope locale;
+    if (c_locale_enter(&locale) != 0)
+        return report_out_of_memory();
     int result;
-    /* libsvm allocates with new; nothing it throws may reach the host. */
+    /* The model functions catch libsvm's allocation failures; nothing else
+       that might throw may reach the host either. */
     try {
         result = run(&data, &bars, history_bars, predict_bars, horizon, stop_points,
                      target_points, point_size, spread_points, base_name, svm_c, svm_gamma,
@@ -208,5 +218,6 @@ extern "C" BARSVM_API int BARSVM_CALL Example5(
         result = report_out_of_memory();
     }
     run_data_free(&data);
+    c_locale_leave(&locale);
     return result;
 }

@@ -60,10 +60,13 @@
  * handed it has ended its own record.
  *
  * A block may be freed on another thread than the one that allocated it;
- * the record it belongs to is locked for that.
+ * the record it belongs to is locked for that.  A block that a worker
+ * allocated is freed elsewhere only once that worker's record has ended.
  */
 #ifndef BARSVM_MODEL_LIBSVM_RECORD_H
 #define BARSVM_MODEL_LIBSVM_RECORD_H
+
+#include <stdio.h>
 
 #include <atomic>
 
@@ -75,6 +78,7 @@ struct libsvm_record {
     struct libsvm_block *blocks;
     struct libsvm_record *parent;
     struct libsvm_record *enclosing;
+    FILE *input;
     int failed;
 };
 
@@ -82,6 +86,15 @@ struct libsvm_record {
    parent is null for a call's own record, or the record of the thread that
    started this worker. */
 void libsvm_record_begin(struct libsvm_record *record, struct libsvm_record *parent);
+
+/* The calling thread's current record, or null. */
+struct libsvm_record *libsvm_record_current(void);
+
+/* While record is current, libsvm's fopen for reading returns input instead
+   of opening the file it names, and libsvm's fclose of input leaves it
+   open for the caller: svm_load_model then parses the bytes that the caller
+   checked.  Without an input libsvm's fopen for reading opens nothing. */
+void libsvm_record_read_from(struct libsvm_record *record, FILE *input);
 
 /* Gives up the blocks that record holds: they stay allocated and belong to
    no record.  Used when libsvm returns something that outlives the record. */

@@ -1,23 +1,30 @@
 /*
  * Every call into libsvm's svm_save_model and svm_load_model goes through
  * here and holds the model lock, the one piece of state that the library
- * keeps across threads.  libsvm's loader reads lines into a static buffer
- * and parses them with strtok, and both functions switch the process locale
- * to "C" and back, so two of them running at once on different threads can
- * crash or parse numbers in the wrong locale.  The check that precedes a
- * load, and the rename that ends a save, are inside the lock too, so that
- * within the process the file that was checked is the file that is loaded.
- * Training and prediction touch no shared state and stay outside it.
+ * keeps across threads: libsvm's loader reads lines into a static buffer
+ * and parses them with strtok.  Both run with the calling thread in the "C"
+ * locale (c_locale.h); libsvm's own switch of the process locale is made a
+ * no-op (libsvm_stdio.h).  The rename that ends a save is inside the lock
+ * too.  A load reads the file into memory first, outside the lock, and the
+ * check and libsvm's loader then read those bytes.  Training and
+ * prediction touch no shared state and stay outside it.
  *
- * Nothing in the locked sections throws: libsvm allocates there with
- * malloc only.
+ * svm_save_model allocates nothing of libsvm's, so nothing in a save
+ * throws; a load's allocation failure is caught in the locked section.
  */
 #include "model/model_file.h"
 
+#include "base/c_locale.h"
+#include "model/file_read.h"
+#include "model/libsvm_record.h"
+#include "model/memory_stream.h"
 #include "model/model_check.h"
 #include "model/platform.h"
 
 #include <stdio.h>
+#include <stdlib.h>
+
+#include <new>
 
 /* Room for the model file name and the suffix of its temporary file. */
 enum { TEMP_NAME_SIZE = 512 };
@@ -36,31 +43,74 @@ int save_locked(const char *model_file, const struct svm_model *model)
     return 0;
 }
 
-struct svm_model *load_locked(const char *model_file)
+/* libsvm's loader over stream, which is checked already; its blocks are
+   released when an allocation fails and kept with the model otherwise. */
+int libsvm_load(const char *model_file, FILE *stream, struct svm_model **model)
 {
-    /* Binary, as libsvm reads it, so that "\r\n" line ends are seen. */
-    FILE *file = fopen(model_file, "rb");
-    if (file == NULL)
-        return NULL;
-    int sound = model_check(file);
-    fclose(file);
-    return sound ? svm_load_model(model_file) : NULL;
+    struct libsvm_record record;
+    libsvm_record_begin(&record, NULL);
+    libsvm_record_read_from(&record, stream);
+    int result = MODEL_FILE_REFUSED;
+    try {
+        *model = svm_load_model(model_file);
+        if (*model != NULL) {
+            libsvm_record_keep(&record);
+            result = 0;
+        }
+    } catch (const std::bad_alloc &) {
+        *model = NULL;
+        result = MODEL_FILE_NO_MEMORY;
+    }
+    libsvm_record_end(&record);
+    return result;
+}
+
+/* The check and the load read bytes through one stream. */
+int load_locked(const char *model_file, const char *bytes, size_t length,
+                struct svm_model **model)
+{
+    FILE *stream = memory_stream_open(bytes, length);
+    if (stream == NULL)
+        return length == 0 ? MODEL_FILE_REFUSED : MODEL_FILE_NO_MEMORY;
+    int result = MODEL_FILE_REFUSED;
+    if (model_check(stream)) {
+        rewind(stream);
+        result = libsvm_load(model_file, stream, model);
+    }
+    fclose(stream);
+    return result;
 }
 
 }  // namespace
 
 int model_file_save(const char *model_file, const struct svm_model *model)
 {
+    struct c_locale_scope locale;
+    if (c_locale_enter(&locale) != 0)
+        return -1;
     model_lock_acquire();
     int result = save_locked(model_file, model);
     model_lock_release();
+    c_locale_leave(&locale);
     return result;
 }
 
-struct svm_model *model_file_load(const char *model_file)
+int model_file_load(const char *model_file, struct svm_model **model)
 {
-    model_lock_acquire();
-    struct svm_model *model = load_locked(model_file);
-    model_lock_release();
-    return model;
+    *model = NULL;
+    char *bytes;
+    size_t length;
+    int read = file_read_all(model_file, &bytes, &length);
+    if (read != 0)
+        return read == FILE_READ_NO_MEMORY ? MODEL_FILE_NO_MEMORY : MODEL_FILE_REFUSED;
+    struct c_locale_scope locale;
+    int result = MODEL_FILE_NO_MEMORY;
+    if (c_locale_enter(&locale) == 0) {
+        model_lock_acquire();
+        result = load_locked(model_file, bytes, length, model);
+        model_lock_release();
+        c_locale_leave(&locale);
+    }
+    free(bytes);
+    return result;
 }

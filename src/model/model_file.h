@@ -10,9 +10,15 @@
    be written, with model_file as it was and no temporary file left. */
 int model_file_save(const char *model_file, const struct svm_model *model);
 
-/* The model in model_file, or null when the file cannot be opened or is
-   not a complete, well-formed model (see model_check.h).  The caller
-   releases it with svm_free_and_destroy_model. */
-struct svm_model *model_file_load(const char *model_file);
+enum { MODEL_FILE_REFUSED = -1, MODEL_FILE_NO_MEMORY = -2 };
+
+/* Reads model_file once and writes to *model the model in those bytes,
+   which the caller releases with svm_free_and_destroy_model: the check
+   (model_check.h) and libsvm's loader read the same bytes, so nothing that
+   happens to the file meanwhile reaches libsvm unchecked.  Returns 0, or
+   MODEL_FILE_REFUSED when the file cannot be opened, is no regular file or
+   is not a complete, well-formed model, or MODEL_FILE_NO_MEMORY; *model is
+   then null and nothing of libsvm's is left allocated. */
+int model_file_load(const char *model_file, struct svm_model **model);
 
 #endif

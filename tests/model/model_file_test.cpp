@@ -94,8 +94,9 @@ protected:
     bool loads(const std::string &text)
     {
         write_file(model_file, text);
-        struct svm_model *loaded = model_file_load(model_file.c_str());
-        bool result = loaded != nullptr;
+        struct svm_model *loaded;
+        bool result = model_file_load(model_file.c_str(), &loaded) == 0;
+        EXPECT_EQ(result, loaded != nullptr);
         svm_free_and_destroy_model(&loaded);
         return result;
     }
@@ -176,8 +177,8 @@ TEST_F(ModelFile, ASingleClassModelLoadsAndPredictsItsClass)
         label = -2.0;
     train_model_file(single, model_file);
     EXPECT_NE(std::string::npos, read_text_file(model_file).find("\nnr_class 1\ntotal_sv 0\n"));
-    struct svm_model *loaded = model_file_load(model_file.c_str());
-    ASSERT_NE(nullptr, loaded);
+    struct svm_model *loaded;
+    ASSERT_EQ(0, model_file_load(model_file.c_str(), &loaded));
     std::vector<const double *> rows = single.row_pointers();
     std::vector<double> predictions(single.rows(), 0.0);
     EXPECT_EQ(0, predict1(single.rows(), SAMPLE_COLUMNS, predictions.data(), rows.data(), loaded));

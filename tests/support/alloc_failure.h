@@ -1,5 +1,7 @@
-// A test allocator: the code under test is linked with malloc wrapped, so a
-// test can make the Nth allocation from now fail and see how the code copes.
+// A test allocator: the code under test is linked with the library's one
+// allocation point wrapped (-Wl,--wrap=allocation_refused), so a test can
+// make the Nth allocation from now fail, the library's own or libsvm's, and
+// see how the code copes.  The countdown is the test program's alone.
 #ifndef BARSVM_TESTS_ALLOC_FAILURE_H
 #define BARSVM_TESTS_ALLOC_FAILURE_H
 
@@ -7,10 +9,13 @@
 // counts allocations without failing any.
 void alloc_failure_arm(long nth);
 
+// Makes allocation number `nth` and every one after it fail.
+void alloc_failure_arm_from(long nth);
+
 // Stops failing allocations.
 void alloc_failure_disarm();
 
-// Allocations made since the last arm.
+// Allocations asked for since the last arm, failed ones included.
 long alloc_failure_count();
 
 #endif
