@@ -66,6 +66,15 @@ extern "C" {
  * or gamma that libsvm refuses, training rows that are not finite).  The
  * model file is replaced in one step, so a concurrent prediction run reads
  * the old model or the new one.
+ *
+ * A run takes nothing from the host but what it is given: a failed
+ * allocation anywhere in it, libsvm's included, is "Not enough memory" with
+ * every block of the run released and the earlier model left as it was.
+ * Every number that a run writes or reads has "." for its decimal point,
+ * whatever locale the host's process or calling thread uses, and a run
+ * never changes the process locale.  A prediction run reads the model file
+ * once and loads what it checked; on Windows it opens the file with read,
+ * write and delete sharing, so another process may replace it meanwhile.
  */
 BARSVM_API int BARSVM_CALL Example5(
     const double *bar_stamp, const double *entry_price,
