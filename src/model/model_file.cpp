@@ -15,6 +15,7 @@
 #include "model/model_file.h"
 
 #include "base/c_locale.h"
+#include "base/file_writer.h"
 #include "model/file_read.h"
 #include "model/libsvm_record.h"
 #include "model/memory_stream.h"
@@ -26,21 +27,31 @@
 
 #include <new>
 
-/* Room for the model file name and the suffix of its temporary file. */
-enum { TEMP_NAME_SIZE = 512 };
-
 namespace {
 
+/* The check of a saved model before it replaces the earlier one, with the
+   name of its temporary file: 1 when it may be put in place.  It has
+   nothing to refuse yet; a refusal writes its own line. */
+int saved_model_accepted(const char *temp_name)
+{
+    (void)temp_name;
+    return 1;
+}
+
+/* libsvm writes the model by name, to the writer's temporary file; it
+   checks its own writes and its fclose. */
 int save_locked(const char *model_file, const struct svm_model *model)
 {
-    char temp_name[TEMP_NAME_SIZE];
-    if (temp_file_create(temp_name, sizeof temp_name, model_file) != 0)
+    struct file_writer writer;
+    if (file_writer_begin_by_name(&writer, model_file, model_file) != 0)
         return -1;
-    if (svm_save_model(temp_name, model) != 0 || file_replace(temp_name, model_file) != 0) {
-        remove(temp_name);
+    if (svm_save_model(writer.temp_name, model) != 0)
+        return file_writer_fail(&writer);
+    if (!saved_model_accepted(writer.temp_name)) {
+        file_writer_abort(&writer);
         return -1;
     }
-    return 0;
+    return file_writer_commit(&writer);
 }
 
 /* libsvm's loader over stream, which is checked already; its blocks are
@@ -86,8 +97,10 @@ int load_locked(const char *model_file, const char *bytes, size_t length,
 int model_file_save(const char *model_file, const struct svm_model *model)
 {
     struct c_locale_scope locale;
-    if (c_locale_enter(&locale) != 0)
+    if (c_locale_enter(&locale) != 0) {
+        fputs("Not enough memory\n", stderr);
         return -1;
+    }
     model_lock_acquire();
     int result = save_locked(model_file, model);
     model_lock_release();

@@ -94,10 +94,9 @@ int train_and_save(const struct svm_problem *problem, const struct svm_parameter
             result = -1;
         } else {
             struct svm_model *model = svm_train(problem, param);
-            if (model_file_save(model_file, model) != 0) {
-                fprintf(stderr, "can't open file %s\n", model_file);
+            /* The save reports its own failure. */
+            if (model_file_save(model_file, model) != 0)
                 result = -1;
-            }
             svm_free_and_destroy_model(&model);
         }
     } catch (const std::bad_alloc &) {
