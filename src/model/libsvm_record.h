@@ -51,6 +51,9 @@
  *         libsvm_record_end(&mine);    // blocks and failure go to the parent
  *     }
  *
+ * Code inside libsvm that starts workers finds the record to hand them with
+ * libsvm_record_current() on its own thread.
+ *
  * After joining every worker the caller asks libsvm_record_failed(record)
  * of the record it handed out and fails the run as if the allocation had
  * failed on its own thread: inside libsvm's code by throwing
