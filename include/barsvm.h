@@ -84,6 +84,15 @@ extern "C" {
  * A name that a directory, FIFO, device or read-only file holds is refused
  * with "can't open file NAME" and left as it is; a symbolic link stays a
  * link and the file it points at is replaced.
+ *
+ * A run takes nothing from the host but what it is given: a failed
+ * allocation anywhere in it, libsvm's included, is "Not enough memory" with
+ * every block of the run released and the earlier model left as it was.
+ * Every number that a run writes or reads has "." for its decimal point,
+ * whatever locale the host's process or calling thread uses, and a run
+ * never changes the process locale.  A prediction run reads the model file
+ * once and loads what it checked; on Windows it opens the file with read,
+ * write and delete sharing, so another process may replace it meanwhile.
  */
 BARSVM_API int BARSVM_CALL Example5(
     const double *bar_stamp, const double *entry_price,

@@ -2,6 +2,7 @@
    its stages. */
 #include "barsvm.h"
 
+#include "base/c_locale.h"
 #include "driver/export_files.h"
 #include "driver/file_name.h"
 #include "driver/labels.h"
@@ -88,15 +89,17 @@ struct svm_model *model_load(struct run_data *data, const char *base_name, int s
 {
     char file_name[FILE_NAME_SIZE];
     file_name_make(file_name, base_name, ".mod");
+    struct svm_model *model;
     if (!scaling_uses_training_statistics(scaling_method)) {
-        struct svm_model *model = model_file_load(file_name);
-        if (model == NULL)
+        int loaded = model_file_load(file_name, &model);
+        if (loaded == MODEL_FILE_NO_MEMORY)
+            report_out_of_memory();
+        else if (loaded != 0)
             output_file_refused(file_name);
         return model;
     }
     char statistics_file[FILE_NAME_SIZE];
     file_name_make(statistics_file, base_name, ".scl");
-    struct svm_model *model;
     struct scaling_statistics statistics;
     int loaded = model_file_load_with_statistics(file_name, statistics_file, scaling_method,
                                                  FEATURE_COUNT, &model, &statistics);
@@ -255,8 +258,14 @@ extern "C" BARSVM_API int BARSVM_CALL Example5(
                              {series1_a, series1_b, series1_c, series2_a, series2_b,
                               series2_c, series3_a, series3_b, series3_c}};
     struct run_data data = {0, 0, NULL, NULL, NULL, NULL};
+    /* Every number that the run writes or reads has a "." for its decimal
+       point, whatever the host's locale. */
+    struct c_locale_scope locale;
+    if (c_locale_enter(&locale) != 0)
+        return report_out_of_memory();
     int result;
-    /* libsvm allocates with new; nothing it throws may reach the host. */
+    /* The model functions catch libsvm's allocation failures; nothing else
+       that might throw may reach the host either. */
     try {
         result = run(&data, &bars, history_bars, predict_bars, horizon, stop_points,
                      target_points, point_size, spread_points, base_name, svm_c, svm_gamma,
@@ -265,5 +274,6 @@ extern "C" BARSVM_API int BARSVM_CALL Example5(
         result = report_out_of_memory();
     }
     run_data_free(&data);
+    c_locale_leave(&locale);
     return result;
 }

@@ -19,9 +19,12 @@ int saved_statistics_save(const char *statistics_file, const char *model_temp_na
                           const struct scaling_statistics *statistics);
 
 /* Reads statistics_file into *statistics, checked against scaling_method,
-   columns and the fingerprint of model_file (statistics_file_parse).
-   Returns 0, STATISTICS_FILE_REFUSED or STATISTICS_FILE_NO_MEMORY. */
-int saved_statistics_load(const char *statistics_file, const char *model_file,
+   columns and model_fingerprint, the fingerprint of the model loaded with
+   it (statistics_file_parse).  The file is read as a model file is
+   (model/file_read.h), so that a FIFO or device at its name is refused
+   without waiting.  Returns 0, STATISTICS_FILE_REFUSED or
+   STATISTICS_FILE_NO_MEMORY. */
+int saved_statistics_load(const char *statistics_file, unsigned long long model_fingerprint,
                           int scaling_method, int columns,
                           struct scaling_statistics *statistics);
 
