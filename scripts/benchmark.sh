@@ -3,7 +3,7 @@
 # printing the medians among the other aggregates.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh linux
+scripts/install-deps.sh main tests
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release
 cmake --build build/bench -j "$(nproc)" --target example5_benchmark
 build/bench/benchmarks/example5_benchmark --benchmark_repetitions=5 \

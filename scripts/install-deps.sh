@@ -1,9 +1,43 @@
 #!/usr/bin/env bash
-# Installs, with apt-get, what the build needs and is missing.
-#   install-deps.sh linux    the Linux library, its tests and examples
-#   install-deps.sh windows  also the 32-bit Windows DLL: mingw-w64, Wine
+# Installs, with apt-get and without recommended packages, what the named
+# groups need and is missing:
+#   install-deps.sh main           the library and the main job (the default)
+#   install-deps.sh main tests     also the Linux tests, benchmarks and packages
+#   install-deps.sh main tests windows
+#                                  also the 32-bit Windows DLL: mingw-w64, Wine
 # Safe to run again: packages already installed are left alone.
 set -euo pipefail
+
+# One package a line, in each group.
+
+# Building the library and running the main job.
+main_packages=(
+    cmake
+    dpkg-dev
+    g++
+    make
+    xz-utils
+)
+
+# The Linux tests, the benchmarks, the consumer test and the package checks.
+# svm-train is the reference that model files are compared with; its gnuplot
+# dependency is met by the variant without a GUI toolkit.
+tests_packages=(
+    binutils
+    gnuplot-nox
+    googletest
+    libbenchmark-dev
+    libgtest-dev
+    libsvm-tools
+    pkg-config
+)
+
+# The 32-bit Windows DLL, cross-built with mingw-w64 and tested under Wine.
+windows_packages=(
+    g++-mingw-w64-i686
+    wine
+    wine32:i386
+)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -18,8 +52,17 @@ missing() {
     echo "${wanted[@]:-}"
 }
 
-packages=(cmake make g++ pkg-config libsvm-tools googletest libgtest-dev
-          libbenchmark-dev binutils dpkg-dev xz-utils)
+[ $# -gt 0 ] || set -- main
+packages=()
+for group in "$@"; do
+    case $group in
+        main) packages+=("${main_packages[@]}") ;;
+        tests) packages+=("${tests_packages[@]}") ;;
+        windows) packages+=("${windows_packages[@]}") ;;
+        *) echo "install-deps.sh: unknown group $group (main, tests, windows)" >&2; exit 2 ;;
+    esac
+done
+
 # The library compiles libsvm from Debian's source package, which
 # "apt-get source" fetches only with a deb-src entry: one is made from the
 # system's Debian entries, in the same format, when none exists.
@@ -33,17 +76,18 @@ if ! apt-get indextargets --format '$(TARGET_OF)' | grep -x deb-src >/dev/null; 
     fi
     updated=
 fi
-if [ "${1:-linux}" = windows ]; then
-    if ! dpkg --print-foreign-architectures | grep -qx i386; then
-        as_root dpkg --add-architecture i386
-        updated=
-    fi
-    packages+=(g++-mingw-w64-i686 wine wine32:i386)
-fi
+case " $* " in
+    *" windows "*)
+        if ! dpkg --print-foreign-architectures | grep -qx i386; then
+            as_root dpkg --add-architecture i386
+            updated=
+        fi ;;
+esac
 
 wanted=$(missing "${packages[@]}")
 if [ -n "$wanted" ] || [ "${updated-unset}" != unset ]; then
     as_root apt-get -o DPkg::Lock::Timeout=600 update -q
     # shellcheck disable=SC2086
-    [ -z "$wanted" ] || as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q $wanted
+    [ -z "$wanted" ] || as_root env DEBIAN_FRONTEND=noninteractive \
+        apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends $wanted
 fi

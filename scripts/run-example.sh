@@ -3,7 +3,7 @@
 # predicts the newest ones and prints what the runs returned.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh linux
+scripts/install-deps.sh main
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBARSVM_TESTS=OFF
 cmake --build build/release -j "$(nproc)"
 mkdir -p build/release/run

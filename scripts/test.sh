@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-scripts/install-deps.sh windows
+scripts/install-deps.sh main tests windows
 
 cmake -S . -B build/linux-asan -DCMAKE_BUILD_TYPE=Debug -DBARSVM_SANITIZE=ON
 cmake --build build/linux-asan -j "$jobs"
