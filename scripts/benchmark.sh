@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh main tests
-cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release
-cmake --build build/bench -j "$(nproc)" --target example5_benchmark
+cmake --preset benchmark
+cmake --build --preset benchmark -j "$(nproc)" --target example5_benchmark
 build/bench/benchmarks/example5_benchmark --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true "$@"

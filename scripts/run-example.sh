@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh main
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBARSVM_TESTS=OFF
-cmake --build build/release -j "$(nproc)"
+cmake --preset release
+cmake --build --preset release -j "$(nproc)"
 mkdir -p build/release/run
 build/release/examples/example_host build/release/run/example
