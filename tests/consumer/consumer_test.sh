@@ -42,8 +42,11 @@ by_pkg_config=$(LD_LIBRARY_PATH=$(pkg-config --variable=libdir barsvm) \
 # add_subdirectory of the source tree.
 cmake -S "$here" -B "$scratch/add_subdirectory" -DBARSVM_CONSUME=add_subdirectory \
     -DBARSVM_SOURCE_DIR="$source_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Of barsvm's targets only the library and its parts may be there.
 extra_targets=$(cmake --build "$scratch/add_subdirectory" --target help \
-    | grep -E '_tests?\b|example|benchmark|gtest|gmock' || true)
+    | sed -n 's/^\.\.\. \([^ ]*\).*/\1/p' | grep -vE '^(barsvm(_core|_objects|_libsvm_[a-z]+)?|host.*)$' \
+    | grep -vxE 'all|clean|depend|edit_cache|install|install/local|install/strip|list_install_components|rebuild_cache|test' \
+    || true)
 if [ -n "$extra_targets" ]; then
     echo "add_subdirectory pulls in more than the library:" $extra_targets >&2
     exit 1
