@@ -8,7 +8,7 @@
 # Safe to run again: packages already installed are left alone.
 set -euo pipefail
 
-# One package a line, in each group.
+# The groups: an array GROUP_packages each, one package a line.
 
 # Building the library and running the main job.
 main_packages=(
@@ -52,15 +52,16 @@ missing() {
     echo "${wanted[@]:-}"
 }
 
+# Each group is the array GROUP_packages above.
 [ $# -gt 0 ] || set -- main
 packages=()
 for group in "$@"; do
-    case $group in
-        main) packages+=("${main_packages[@]}") ;;
-        tests) packages+=("${tests_packages[@]}") ;;
-        windows) packages+=("${windows_packages[@]}") ;;
-        *) echo "install-deps.sh: unknown group $group (main, tests, windows)" >&2; exit 2 ;;
-    esac
+    if ! declare -p "${group}_packages" >/dev/null 2>&1; then
+        echo "install-deps.sh: no group $group" >&2
+        exit 2
+    fi
+    group_packages="${group}_packages[@]"
+    packages+=("${!group_packages}")
 done
 
 # The library compiles libsvm from Debian's source package, which
