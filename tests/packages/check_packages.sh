@@ -33,8 +33,9 @@ expected
 $expected"
 }
 
-runtime=$deb_folder/libbarsvm${major}_${version}-1_amd64.deb
-development=$deb_folder/libbarsvm-dev_${version}-1_amd64.deb
+architecture=$(dpkg --print-architecture)
+runtime=$deb_folder/libbarsvm${major}_${version}-1_$architecture.deb
+development=$deb_folder/libbarsvm-dev_${version}-1_$architecture.deb
 [ -f "$runtime" ] || fail "no $runtime"
 [ -f "$development" ] || fail "no $development"
 
