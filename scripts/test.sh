@@ -26,5 +26,6 @@ cmake --preset windows -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
     -DBARSVM_LINUX_BUILD_DIR="$PWD/build/linux-asan"
 cmake --build --preset windows -j "$jobs"
 cpack --preset windows
-tests/packages/check_packages.sh build/package/packages build/windows/packages
+WINEPREFIX="$PWD/build/windows/wine" \
+    tests/packages/check_packages.sh build/package/packages build/windows/packages
 ctest --preset windows -j "$jobs"

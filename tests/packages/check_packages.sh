@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the packages that cpack made, as a user unpacking them finds them:
 # the Debian packages of the Linux build in DEB_FOLDER (their files, their
-# dependencies, the library's SONAME and exports) and the zip of the Windows
-# build in ZIP_FOLDER (its files, the DLL's exports and imports: Windows
-# system DLLs only).
+# dependencies, the library's SONAME and exports, a host built against
+# them) and the zip of the Windows build in ZIP_FOLDER (its files, the DLL's
+# exports and imports: Windows system DLLs only, a host built from the zip
+# alone).
 #   check_packages.sh DEB_FOLDER ZIP_FOLDER
 set -euo pipefail
 deb_folder=$(cd "$1" && pwd)
@@ -76,7 +77,7 @@ cmake -S "$source_dir/tests/consumer" -B "$scratch/host" -DBARSVM_CONSUME=find_p
     -DCMAKE_PREFIX_PATH="$scratch/deb/usr" >/dev/null
 cmake --build "$scratch/host" >/dev/null
 mkdir "$scratch/run"
-"$scratch/host/host" "$scratch/run/model" "$version" >/dev/null \
+linux_predictions=$("$scratch/host/host" "$scratch/run/model" "$version" | grep '^barsvm ') \
     || fail "a host built against the unpacked packages failed"
 
 # The zip: one folder with the DLL, the header, the .def and the notes.
@@ -90,8 +91,21 @@ expect_files "$(basename "$zip")" "$(cd "$scratch/zip" && find . -type f | sort)
 ./barsvm-$version-win32/barsvm.def
 ./barsvm-$version-win32/barsvm.dll
 ./barsvm-$version-win32/barsvm.h"
-cmake -DOBJDUMP="$(command -v i686-w64-mingw32-objdump)" \
-    -DDLL="$scratch/zip/barsvm-$version-win32/barsvm.dll" \
+kit=$scratch/zip/barsvm-$version-win32
+cmake -DOBJDUMP="$(command -v i686-w64-mingw32-objdump)" -DDLL="$kit/barsvm.dll" \
     -P "$source_dir/tests/exports/check_dll_tables.cmake"
 
-echo "packages: $(basename "$runtime"), $(basename "$development") and $(basename "$zip") hold what they should"
+# A Windows C host built from the zip alone (its header, and an import
+# library made from its .def) runs beside the DLL under Wine and predicts
+# what the Linux host predicts.  WINEPREFIX, when set, names the Wine
+# prefix to run in.
+i686-w64-mingw32-dlltool -d "$kit/barsvm.def" -D barsvm.dll -l "$scratch/libbarsvm.a"
+i686-w64-mingw32-gcc -std=c99 -Wall -Wextra -Werror -I"$kit" "$source_dir/tests/consumer/host.c" \
+    "$scratch/libbarsvm.a" -o "$kit/host.exe"
+windows_predictions=$(cd "$kit" && WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
+    WINEPREFIX=${WINEPREFIX:-$scratch/wine} wine host.exe model "$version" | tr -d '\r' \
+    | grep '^barsvm ') || fail "a Windows host built from the zip failed"
+[ "$windows_predictions" = "$linux_predictions" ] \
+    || fail "the Windows host predicts [$windows_predictions], the Linux host [$linux_predictions]"
+
+echo "packages: $(basename "$runtime"), $(basename "$development") and $(basename "$zip") hold what they should; hosts built from them predict alike"
