@@ -7,7 +7,10 @@
  * crash or parse numbers in the wrong locale.  The check that precedes a
  * load, and the rename that ends a save, are inside the lock too, so that
  * within the process the file that was checked is the file that is loaded.
- * Training and prediction touch no shared state and stay outside it.
+ * So is the statistics file beside a model (saved_statistics.h), written
+ * and read with it, so that the threads of a process always find a model
+ * with its own statistics.  Training and prediction touch no shared state
+ * and stay outside it.
  *
  * Nothing in the locked sections throws: libsvm allocates there with
  * malloc only.
@@ -17,6 +20,8 @@
 #include "base/file_writer.h"
 #include "model/model_check.h"
 #include "model/platform.h"
+#include "model/saved_statistics.h"
+#include "scaling/statistics_file.h"
 
 #include <stdio.h>
 
@@ -32,15 +37,19 @@ int saved_model_accepted(const char *temp_name)
 }
 
 /* libsvm writes the model by name, to the writer's temporary file; it
-   checks its own writes and its fclose. */
-int save_locked(const char *model_file, const struct svm_model *model)
+   checks its own writes and its fclose.  Statistics, when there are any,
+   are saved for the model as written and put in place before it. */
+int save_locked(const char *model_file, const struct svm_model *model,
+                const char *statistics_file, const struct scaling_statistics *statistics)
 {
     struct file_writer writer;
     if (file_writer_begin_by_name(&writer, model_file, model_file) != 0)
         return -1;
     if (svm_save_model(writer.temp_name, model) != 0)
         return file_writer_fail(&writer);
-    if (!saved_model_accepted(writer.temp_name)) {
+    if (!saved_model_accepted(writer.temp_name) ||
+        (statistics != NULL &&
+         saved_statistics_save(statistics_file, writer.temp_name, statistics) != 0)) {
         file_writer_abort(&writer);
         return -1;
     }
@@ -62,8 +71,15 @@ struct svm_model *load_locked(const char *model_file)
 
 int model_file_save(const char *model_file, const struct svm_model *model)
 {
+    return model_file_save_with_statistics(model_file, model, NULL, NULL);
+}
+
+int model_file_save_with_statistics(const char *model_file, const struct svm_model *model,
+                                    const char *statistics_file,
+                                    const struct scaling_statistics *statistics)
+{
     model_lock_acquire();
-    int result = save_locked(model_file, model);
+    int result = save_locked(model_file, model, statistics_file, statistics);
     model_lock_release();
     return result;
 }
@@ -74,4 +90,26 @@ struct svm_model *model_file_load(const char *model_file)
     struct svm_model *model = load_locked(model_file);
     model_lock_release();
     return model;
+}
+
+int model_file_load_with_statistics(const char *model_file, const char *statistics_file,
+                                    int scaling_method, int columns, struct svm_model **model,
+                                    struct scaling_statistics *statistics)
+{
+    statistics->field_count = 0;
+    for (int k = 0; k < SCALING_FIELDS_MAX; k++)
+        statistics->fields[k] = NULL;
+    model_lock_acquire();
+    *model = load_locked(model_file);
+    int read = *model == NULL ? 0
+                              : saved_statistics_load(statistics_file, model_file,
+                                                      scaling_method, columns, statistics);
+    model_lock_release();
+    if (*model == NULL)
+        return MODEL_FILE_REFUSED;
+    if (read == 0)
+        return 0;
+    svm_free_and_destroy_model(model);
+    return read == STATISTICS_FILE_NO_MEMORY ? MODEL_FILE_NO_MEMORY
+                                             : MODEL_FILE_STATISTICS_REFUSED;
 }

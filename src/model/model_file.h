@@ -4,6 +4,8 @@
 
 #include <svm.h>
 
+struct scaling_statistics; /* scaling/scaling.h */
+
 /* Writes model to a new temporary file beside model_file and renames it
    over model_file, so that a reader of model_file finds the old model or
    the new one, never part of one (base/file_writer.h).  Returns 0, or -1
@@ -15,5 +17,30 @@ int model_file_save(const char *model_file, const struct svm_model *model);
    not a complete, well-formed model (see model_check.h).  The caller
    releases it with svm_free_and_destroy_model. */
 struct svm_model *model_file_load(const char *model_file);
+
+enum { MODEL_FILE_REFUSED = -1, MODEL_FILE_NO_MEMORY = -2, MODEL_FILE_STATISTICS_REFUSED = -3 };
+
+/* Statistics saved beside a model (saved_statistics.h): model_file_save
+   that also writes statistics, for the model as saved, to statistics_file.
+   Both files are put in place under the model lock, the statistics first.
+   Returns 0, or -1 after the writer's line naming the file that failed:
+   neither file changed, unless the model's rename failed after the
+   statistics had been put in place (a pair whose fingerprints tell that it
+   does not belong together). */
+int model_file_save_with_statistics(const char *model_file, const struct svm_model *model,
+                                    const char *statistics_file,
+                                    const struct scaling_statistics *statistics);
+
+/* model_file_load that also reads, under the same lock, the statistics in
+   statistics_file, which must be written for scaling_method, columns and
+   this very model file.  Writes the model to *model and the statistics to
+   *statistics, which the caller releases.  Returns 0, MODEL_FILE_REFUSED
+   when the model cannot be loaded, MODEL_FILE_STATISTICS_REFUSED when the
+   statistics cannot be read or do not belong to it, or
+   MODEL_FILE_NO_MEMORY; *model is then null and *statistics holds
+   nothing to release. */
+int model_file_load_with_statistics(const char *model_file, const char *statistics_file,
+                                    int scaling_method, int columns, struct svm_model **model,
+                                    struct scaling_statistics *statistics);
 
 #endif

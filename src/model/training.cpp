@@ -141,6 +141,15 @@ void training_set_free(struct training_set *set)
 int svm_create_model_dyn_par(const double *labels, const double *const *samples, int columns,
                              int rows, const char *model_file, double C, double gamma)
 {
+    return svm_create_model_with_statistics(labels, samples, columns, rows, model_file, C,
+                                            gamma, NULL, NULL);
+}
+
+int svm_create_model_with_statistics(const double *labels, const double *const *samples,
+                                     int columns, int rows, const char *model_file, double C,
+                                     double gamma, const char *statistics_file,
+                                     const struct scaling_statistics *statistics)
+{
     if (arguments_refused(labels, samples, columns, rows, C, gamma))
         return -1;
     struct svm_parameter param;
@@ -162,7 +171,8 @@ int svm_create_model_dyn_par(const double *labels, const double *const *samples,
             fputs("Not enough memory\n", stderr);
             result = -1;
         } else {
-            if (model_file_save(model_file, model) != 0)
+            if (model_file_save_with_statistics(model_file, model, statistics_file,
+                                                statistics) != 0)
                 result = -1;
             svm_free_and_destroy_model(&model);
         }
