@@ -9,6 +9,14 @@
 #ifndef BARSVM_H
 #define BARSVM_H
 
+/* The release of this header and of the library it came with.  A new
+   major number marks a release that a host built for an older one may not
+   be able to call. */
+#define BARSVM_VERSION "1.0.0"
+#define BARSVM_VERSION_MAJOR 1
+#define BARSVM_VERSION_MINOR 0
+#define BARSVM_VERSION_PATCH 0
+
 #if defined(_WIN32) && !defined(_WIN64)
 #define BARSVM_CALL __stdcall
 #else

@@ -3,8 +3,8 @@
 # predicts the newest ones and prints what the runs returned.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh linux
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBARSVM_TESTS=OFF
-cmake --build build/release -j "$(nproc)"
+scripts/install-deps.sh main
+cmake --preset release
+cmake --build --preset release -j "$(nproc)"
 mkdir -p build/release/run
 build/release/examples/example_host build/release/run/example
