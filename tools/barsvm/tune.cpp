@@ -78,7 +78,14 @@ bool tune(const History &history, const Settings &settings, const std::vector<Gr
             result.best = (int)k;
     if (result.best < 0)
         return true;
+    // Back to the indices of the whole history.
     result.validation = evaluations[(size_t)result.best];
+    for (PredictedBar &bar : result.validation.bars)
+        bar.index += test_first + 1;
+    for (Trade &trade : result.validation.trades) {
+        trade.index += test_first + 1;
+        trade.exit_index += test_first + 1;
+    }
 
     // The test period on the whole history with the chosen point.
     WalkForwardPlan test_plan = plan;

@@ -28,7 +28,7 @@ struct TuneResult {
     std::vector<GridResult> grid;
     int best = -1;
     int test_first = 0;      // index of the oldest test bar
-    Evaluation validation;   // the chosen point's validation run
+    Evaluation validation;   // the chosen point's validation run, indices of the whole history
     Evaluation test;         // the chosen point on the test period
 };
 
