@@ -18,27 +18,27 @@ missing() {
     echo "${wanted[@]:-}"
 }
 
-packages=(cmake make g++ pkg-config libsvm-dev libsvm-tools googletest libgtest-dev
-          libbenchmark-dev binutils)
+packages=(cmake make g++ pkg-config libsvm-tools googletest libgtest-dev
+          libbenchmark-dev binutils dpkg-dev xz-utils)
+# The library compiles libsvm from Debian's source package, which
+# "apt-get source" fetches only with a deb-src entry: one is made from the
+# system's Debian entries, in the same format, when none exists.
+if ! apt-get indextargets --format '$(TARGET_OF)' | grep -x deb-src >/dev/null; then
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+            | as_root tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
+    else
+        sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' /etc/apt/sources.list \
+            | as_root tee /etc/apt/sources.list.d/debian-src.list >/dev/null
+    fi
+    updated=
+fi
 if [ "${1:-linux}" = windows ]; then
     if ! dpkg --print-foreign-architectures | grep -qx i386; then
         as_root dpkg --add-architecture i386
         updated=
     fi
-    packages+=(g++-mingw-w64-i686 wine wine32:i386 dpkg-dev xz-utils)
-    # The DLL compiles libsvm from Debian's source package, which
-    # "apt-get source" fetches only with a deb-src entry: one is made from
-    # the system's Debian entries, in the same format, when none exists.
-    if ! apt-get indextargets --format '$(TARGET_OF)' | grep -x deb-src >/dev/null; then
-        if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-            sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-                | as_root tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
-        else
-            sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' /etc/apt/sources.list \
-                | as_root tee /etc/apt/sources.list.d/debian-src.list >/dev/null
-        fi
-        updated=
-    fi
+    packages+=(g++-mingw-w64-i686 wine wine32:i386)
 fi
 
 wanted=$(missing "${packages[@]}")
