@@ -47,3 +47,12 @@ if [ -n "$wanted" ] || [ "${updated-unset}" != unset ]; then
     # shellcheck disable=SC2086
     [ -z "$wanted" ] || as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q $wanted
 fi
+
+# The barsvm command-line tool (the main job): its command line, JSON and
+# chart libraries and a font for the chart's text.
+tool_wanted=$(missing libcli11-dev nlohmann-json3-dev libcairo2-dev fonts-dejavu-core)
+if [ -n "$tool_wanted" ]; then
+    as_root apt-get -o DPkg::Lock::Timeout=600 update -q
+    # shellcheck disable=SC2086
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends $tool_wanted
+fi
