@@ -21,7 +21,9 @@ std::string fixture(const std::string &name)
 ToolRun run_tool(const std::string &arguments, const std::string &scratch_folder)
 {
     std::string out = scratch_folder + "/.stdout", err = scratch_folder + "/.stderr";
-    std::string command = quoted(BARSVM_TOOL_PATH) + " " + arguments + " >" + quoted(out) +
+    // Under the sanitizers the leak check leaves out fontconfig's caches.
+    std::string command = "LSAN_OPTIONS=suppressions=" + quoted(fixture("../lsan.supp")) + " " +
+                          quoted(BARSVM_TOOL_PATH) + " " + arguments + " >" + quoted(out) +
                           " 2>" + quoted(err) + " </dev/null";
     int raw = std::system(command.c_str());
     ToolRun run;

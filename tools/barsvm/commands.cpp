@@ -15,7 +15,9 @@
 #include <CLI/CLI.hpp>
 
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -242,6 +244,17 @@ struct WorkFolder {
     std::string path;
 };
 
+// The results reach their reader only once flushed: a failure there (a
+// full disk, a closed pipe) is a failed run.
+int finish_output(FILE *out)
+{
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        std::fprintf(stderr, "barsvm: cannot write the results: %s\n", std::strerror(errno));
+        return EXIT_RUN_FAILED;
+    }
+    return 0;
+}
+
 double seconds_since(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -274,7 +287,7 @@ int train(const Options &o_in)
                  {"labels", {{"buy", count[CLASS_BUY]}, {"sell", count[CLASS_SELL]}, {"none", count[CLASS_NONE]}}},
                  {"model", o.model + ".mod"}};
     write_json(o, json, out);
-    return 0;
+    return finish_output(out);
 }
 
 int predict(const Options &o)
@@ -300,7 +313,7 @@ int predict(const Options &o)
     Json json = {{"command", "predict"}, {"input", input_json(o, input)},
                  {"model", o.model + ".mod"}, {"predictions", rows}};
     write_json(o, json, out);
-    return 0;
+    return finish_output(out);
 }
 
 int evaluate(const Options &o)
@@ -343,7 +356,7 @@ int evaluate(const Options &o)
                  {"history_bars", o.history_bars}, {"step", o.step},
                  {"evaluation", evaluation_json(evaluation, h, plan.first)}};
     write_json(o, json, out);
-    return 0;
+    return finish_output(out);
 }
 
 int tune_command(const Options &o)
@@ -426,7 +439,7 @@ int tune_command(const Options &o)
                  {"chosen", {{"C", best.svm_c}, {"gamma", best.svm_gamma}, {"scaling_method", best.scaling_method}}},
                  {"test", evaluation_json(result.test, h, test_first)}};
     write_json(o, json, out);
-    return 0;
+    return finish_output(out);
 }
 
 }  // namespace
