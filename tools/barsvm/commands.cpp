@@ -125,15 +125,17 @@ void add_chart_options(CLI::App *command, Options &o, const char *what)
 
 // Everything that comes from the input, checked before anything is written.
 struct Input {
+    std::array<SeriesSpec, 9> series;
     BarFile file;
     History history;
 };
 
 Input load_input(const Options &o)
 {
-    std::array<SeriesSpec, 9> series = default_series();
+    Input input;
+    input.series = default_series();
     for (size_t s = 0; s < o.series.size(); s++)
-        series[s] = parse_series(o.series[s], "--series");
+        input.series[s] = parse_series(o.series[s], "--series");
     for (const std::string *path : {&o.json, &o.chart}) {
         std::string problem = path->empty() ? "" : output_path_problem(*path);
         if (!problem.empty())
@@ -147,9 +149,8 @@ Input load_input(const Options &o)
     std::error_code error;
     if (fs::is_directory(o.csv, error))
         throw InputError(o.csv + ": is a folder, not a CSV file");
-    Input input;
     input.file = read_bar_file(o.csv);
-    input.history = build_history(input.file, series);
+    input.history = build_history(input.file, input.series);
     return input;
 }
 
@@ -178,10 +179,7 @@ void print_input(FILE *out, const char *command, const Options &o, const Input &
 Json input_json(const Options &o, const Input &input)
 {
     Json series = Json::array();
-    std::array<SeriesSpec, 9> specs = default_series();
-    for (size_t s = 0; s < o.series.size(); s++)
-        specs[s] = parse_series(o.series[s], "--series");
-    for (const SeriesSpec &spec : specs)
+    for (const SeriesSpec &spec : input.series)
         series.push_back(series_name(spec));
     return {{"file", o.csv},
             {"bars", input.file.stamp.size()},
@@ -205,7 +203,7 @@ void write_json(const Options &o, const Json &json, FILE *out)
 }
 
 void write_evaluation_chart(const Options &o, const History &history, const Evaluation &evaluation,
-                            int first, const std::string &title, FILE *out)
+                            const std::string &title, FILE *out)
 {
     if (o.chart.empty())
         return;
@@ -218,7 +216,6 @@ void write_evaluation_chart(const Options &o, const History &history, const Eval
         chart.close.push_back(history.entry[(size_t)bar.index]);
         chart.signal.push_back(bar.prediction);
     }
-    (void)first;
     std::string failure = write_chart(chart, o.width, o.height, o.chart);
     if (!failure.empty())
         throw RunFailure("cannot write " + o.chart + ": " + failure);
@@ -253,6 +250,16 @@ int finish_output(FILE *out)
         return EXIT_RUN_FAILED;
     }
     return 0;
+}
+
+// The walk-forward of the options, from the oldest bar it can predict.
+WalkForwardPlan plan_of(const Options &o, const History &history)
+{
+    WalkForwardPlan plan;
+    plan.history_bars = o.history_bars;
+    plan.step = o.step;
+    plan.first = first_predictable(history, o.history_bars);
+    return plan;
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start)
@@ -322,10 +329,7 @@ int evaluate(const Options &o)
     Input input = load_input(o);
     const History &h = input.history;
     too_few_bars(h, o.history_bars + 1, "--history " + std::to_string(o.history_bars));
-    WalkForwardPlan plan;
-    plan.history_bars = o.history_bars;
-    plan.step = o.step;
-    plan.first = first_predictable(h, o.history_bars);
+    WalkForwardPlan plan = plan_of(o, h);
     FILE *out = open_tool_output(o.verbose);
     WorkFolder folder;
     Evaluation evaluation;
@@ -351,7 +355,7 @@ int evaluate(const Options &o)
                   percent(evaluation.majority.accuracy).c_str(),
                   percent(evaluation.none.accuracy).c_str(),
                   signed_points(evaluation.outcome.total_points).c_str());
-    write_evaluation_chart(o, h, evaluation, plan.first, title, out);
+    write_evaluation_chart(o, h, evaluation, title, out);
     Json json = {{"command", "evaluate"}, {"input", input_json(o, input)},
                  {"history_bars", o.history_bars}, {"step", o.step},
                  {"evaluation", evaluation_json(evaluation, h, plan.first)}};
@@ -366,10 +370,7 @@ int tune_command(const Options &o)
     const History &h = input.history;
     too_few_bars(h, o.history_bars + 2 * o.step + 1,
                  "--history " + std::to_string(o.history_bars) + " and two steps");
-    WalkForwardPlan plan;
-    plan.history_bars = o.history_bars;
-    plan.step = o.step;
-    plan.first = first_predictable(h, o.history_bars);
+    WalkForwardPlan plan = plan_of(o, h);
     int predicted = plan.first + 1;
     int test_bars = (int)std::lround(predicted * o.test_fraction);
     int test_first = test_bars - 1;
@@ -429,7 +430,7 @@ int tune_command(const Options &o)
                   percent(result.test.model.accuracy).c_str(),
                   percent(result.test.majority.accuracy).c_str(),
                   signed_points(result.test.outcome.total_points).c_str());
-    write_evaluation_chart(o, h, result.test, test_first, title, out);
+    write_evaluation_chart(o, h, result.test, title, out);
     Json json = {{"command", "tune"}, {"input", input_json(o, input)},
                  {"history_bars", o.history_bars}, {"step", o.step},
                  {"metric", o.metric}, {"jobs", jobs},

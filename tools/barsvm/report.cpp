@@ -146,9 +146,8 @@ void print_evaluation(FILE *out, const Evaluation &evaluation, const Settings &s
                  trades.horizon_closes);
     if (trades.trades > 0)
         std::fprintf(out,
-                     "    total %s points, %s per trade, %s of the trades gained, "
+                     "    total %s points, %+.1f per trade, %s of the trades gained, "
                      "worst drawdown %.0f points\n",
-                     signed_points(trades.total_points).c_str(),
-                     signed_points(trades.points_per_trade).c_str(),
+                     signed_points(trades.total_points).c_str(), trades.points_per_trade,
                      percent(trades.hit_rate).c_str(), trades.worst_drawdown);
 }
