@@ -59,13 +59,21 @@ extern "C" {
  *
  * Returns 0 when the run finished and -1 when it stopped on a failure, which
  * it reports as one line on stderr: "Not enough memory" (also for too few
- * bars), "can't open file NAME" (a file that cannot be written, a model that
- * cannot be loaded, a base_name longer than 251 characters), "no training
- * rows", or a line naming the argument that was refused (a null array, a
- * point_size that is not a positive finite number, a negative horizon, a C
- * or gamma that libsvm refuses, training rows that are not finite).  The
- * model file is replaced in one step, so a concurrent prediction run reads
- * the old model or the new one.
+ * bars), "can't open file NAME" (a file that cannot be created, a model that
+ * cannot be loaded, a base_name longer than 251 characters), "can't write
+ * file NAME" (a write that failed later, such as on a full disk), "no
+ * training rows", or a line naming the argument that was refused (a null
+ * array, a point_size that is not a positive finite number, a negative
+ * horizon, a C or gamma that libsvm refuses, training rows that are not
+ * finite).
+ *
+ * Every file that a run writes is written to a temporary file beside it and
+ * then replaced in one step, so a reader finds the old file or the new one,
+ * never part of one, and a file whose writing fails keeps its old contents.
+ * A range file that fails is reported the same way, but the run goes on.
+ * A name that a directory, FIFO, device or read-only file holds is refused
+ * with "can't open file NAME" and left as it is; a symbolic link stays a
+ * link and the file it points at is replaced.
  */
 BARSVM_API int BARSVM_CALL Example5(
     const double *bar_stamp, const double *entry_price,
@@ -95,6 +103,12 @@ BARSVM_API int BARSVM_CALL Example5(
  * without moving; both return 0xFFFFFFFF on failure.  gFileDelete returns
  * 1 when the file was removed, else 0.  gFileClose returns nonzero, or 0
  * for a handle that is not open.
+ *
+ * Handles are the library's own numbers, not the system's descriptors or
+ * HANDLEs: a handle that gFileOpen did not return (0, 1, 2, another
+ * library's descriptor) or that was closed gets the failure result of each
+ * function and never reaches a file, not even one opened after it.  At
+ * most 4096 handles are open at once; gFileOpen returns -1 beyond that.
  */
 BARSVM_API int BARSVM_CALL gFileOpen(const char *path, int mode);
 BARSVM_API int BARSVM_CALL gFileClose(int handle);

@@ -1,7 +1,7 @@
 /*
  * Every call into libsvm's svm_save_model and svm_load_model goes through
- * here and holds the model lock, the one piece of state that the library
- * keeps across threads.  libsvm's loader reads lines into a static buffer
+ * here and holds the model lock, the one piece of state that training and
+ * prediction keep across threads.  libsvm's loader reads lines into a static buffer
  * and parses them with strtok, and both functions switch the process locale
  * to "C" and back, so two of them running at once on different threads can
  * crash or parse numbers in the wrong locale.  The check that precedes a
@@ -14,26 +14,37 @@
  */
 #include "model/model_file.h"
 
+#include "base/file_writer.h"
 #include "model/model_check.h"
 #include "model/platform.h"
 
 #include <stdio.h>
 
-/* Room for the model file name and the suffix of its temporary file. */
-enum { TEMP_NAME_SIZE = 512 };
-
 namespace {
 
+/* The check of a saved model before it replaces the earlier one, with the
+   name of its temporary file: 1 when it may be put in place.  It has
+   nothing to refuse yet; a refusal writes its own line. */
+int saved_model_accepted(const char *temp_name)
+{
+    (void)temp_name;
+    return 1;
+}
+
+/* libsvm writes the model by name, to the writer's temporary file; it
+   checks its own writes and its fclose. */
 int save_locked(const char *model_file, const struct svm_model *model)
 {
-    char temp_name[TEMP_NAME_SIZE];
-    if (temp_file_create(temp_name, sizeof temp_name, model_file) != 0)
+    struct file_writer writer;
+    if (file_writer_begin_by_name(&writer, model_file, model_file) != 0)
         return -1;
-    if (svm_save_model(temp_name, model) != 0 || file_replace(temp_name, model_file) != 0) {
-        remove(temp_name);
+    if (svm_save_model(writer.temp_name, model) != 0)
+        return file_writer_fail(&writer);
+    if (!saved_model_accepted(writer.temp_name)) {
+        file_writer_abort(&writer);
         return -1;
     }
-    return 0;
+    return file_writer_commit(&writer);
 }
 
 struct svm_model *load_locked(const char *model_file)

@@ -6,8 +6,9 @@
 
 /* Writes model to a new temporary file beside model_file and renames it
    over model_file, so that a reader of model_file finds the old model or
-   the new one, never part of one.  Returns 0, or -1 when the file could not
-   be written, with model_file as it was and no temporary file left. */
+   the new one, never part of one (base/file_writer.h).  Returns 0, or -1
+   after "can't open file <model_file>" or "can't write file <model_file>"
+   on stderr, with model_file as it was and no temporary file left. */
 int model_file_save(const char *model_file, const struct svm_model *model);
 
 /* The model in model_file, or null when the file cannot be opened or is

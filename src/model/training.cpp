@@ -162,10 +162,8 @@ int svm_create_model_dyn_par(const double *labels, const double *const *samples,
             fputs("Not enough memory\n", stderr);
             result = -1;
         } else {
-            if (model_file_save(model_file, model) != 0) {
-                fprintf(stderr, "can't open file %s\n", model_file);
+            if (model_file_save(model_file, model) != 0)
                 result = -1;
-            }
             svm_free_and_destroy_model(&model);
         }
     }

@@ -35,8 +35,8 @@ void training_set_free(struct training_set *set);
    without touching model_file, fewer than one row or column, a C or gamma
    that is not finite or that libsvm rejects, and a label or sample that is
    not finite.  Returns 0, or -1 after the line on stderr ("Not enough
-   memory" for an allocation failure, "can't open file <model_file>" for a
-   model that cannot be written). */
+   memory" for an allocation failure, "can't open file <model_file>" or
+   "can't write file <model_file>" for a model that cannot be written). */
 int svm_create_model_dyn_par(const double *labels, const double *const *samples, int columns,
                              int rows, const char *model_file, double C, double gamma);
 
