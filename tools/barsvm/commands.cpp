@@ -460,7 +460,9 @@ int barsvm_main(int argc, char **argv)
     train_c->add_option("--history", train_o.history_bars, "Bars to train on (default: all usable)")
         ->check(CLI::Range(3, 100000000));
 
-    CLI::App *predict_c = app.add_subcommand("predict", "Predict buy, sell or none for the newest bars");
+    CLI::App *predict_c = app.add_subcommand(
+        "predict", "Predict buy, sell or none for the newest bars with a model from train (give "
+                   "the same --series, --scaling and --point as to train)");
     add_input_options(predict_c, predict_o);
     predict_c->add_option("--model", predict_o.model, "Base name of the model: reads NAME.mod")->required();
     predict_c->add_option("--bars", predict_o.predict_bars, "Newest bars to predict")
