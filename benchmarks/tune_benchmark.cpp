@@ -20,8 +20,7 @@ void Tune16Points(benchmark::State &state)
 {
     // libsvm reports its training progress on stdout; keep it out of the table.
     svm_set_print_string_function([](const char *) {});
-    const History history =
-        build_history(read_bar_file(BARSVM_SAMPLE_BARS), default_series());
+    const History history = build_history(read_bar_file(BARSVM_SAMPLE_BARS), default_series());
     Settings settings;  // the tool's defaults
     WalkForwardPlan plan;
     plan.first = first_predictable(history, plan.history_bars);

@@ -75,7 +75,8 @@ const BadCase bad_cases[] = {
     {"empty price", "2024-01-02,10,,9,10\n", "bars.csv:2:15: high: \"\" is not a number"},
     {"not finite", "2024-01-02,10,11,9,inf\n", "bars.csv:2:20: close: \"inf\" is not a number"},
     {"zero price", "2024-01-02,10,11,0,10\n", "bars.csv:2:18: low: 0 is not a positive price"},
-    {"negative price", "2024-01-02,-1,11,9,10\n", "bars.csv:2:12: open: -1 is not a positive price"},
+    {"negative price", "2024-01-02,-1,11,9,10\n",
+     "bars.csv:2:12: open: -1 is not a positive price"},
     {"high below low", "2024-01-02,10,9,11,10\n", "bars.csv:2:15: high 9 is below low 11"},
     {"dates out of order", "2024-01-03,10,11,9,10\n2024-01-02,10,11,9,10\n",
      "bars.csv:3:1: date 2024-01-02 is before the row before (bars must be oldest first)"},
@@ -84,7 +85,8 @@ const BadCase bad_cases[] = {
     {"no such day", "2023-02-29,10,11,9,10\n",
      "bars.csv:2:1: date: \"2023-02-29\" is not a date (YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS] or "
      "Unix seconds)"},
-    {"unclosed quote", "\"2024-01-02,10,11,9,10\n", "bars.csv:2:1: a quoted field has no closing quote"},
+    {"unclosed quote", "\"2024-01-02,10,11,9,10\n",
+     "bars.csv:2:1: a quoted field has no closing quote"},
     {"no bars", "", "bars.csv:1: no bars after the header row"},
 };
 
@@ -137,9 +139,9 @@ TEST(Dates, ReadAndWriteUtc)
         EXPECT_TRUE(parse_stamp(text, &value)) << text;
         EXPECT_EQ(value, seconds) << text;
     }
-    for (const char *text : {"", "2024-1-02", "2024-00-10", "2024-04-31", "1900-02-29",
-                             "2024-01-02 24:00", "2024-01-02 12:60", "2024-01-02x", "12.5",
-                             "-5", "2024/01/02"}) {
+    for (const char *text :
+         {"", "2024-1-02", "2024-00-10", "2024-04-31", "1900-02-29", "2024-01-02 24:00",
+          "2024-01-02 12:60", "2024-01-02x", "12.5", "-5", "2024/01/02"}) {
         double value;
         EXPECT_FALSE(parse_stamp(text, &value)) << text;
     }

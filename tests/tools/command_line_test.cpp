@@ -91,10 +91,10 @@ TEST(CommandLine, TrainThenPredictGivesTheDirectCallsPredictions)
     ASSERT_EQ(train.status, 0) << train.err;
     EXPECT_EQ(train.out.find("optimization"), std::string::npos) << "libsvm's lines got through";
     EXPECT_NE(train.out.find("33 left out"), std::string::npos) << train.out;
-    ToolRun predict = run_tool("predict " + csv + settings + " --bars 6 --model " +
-                                   quoted(dir.file("tool")) + " --json " +
-                                   quoted(dir.file("predict.json")),
-                               dir.path);
+    ToolRun predict =
+        run_tool("predict " + csv + settings + " --bars 6 --model " + quoted(dir.file("tool")) +
+                     " --json " + quoted(dir.file("predict.json")),
+                 dir.path);
     ASSERT_EQ(predict.status, 0) << predict.err;
     nlohmann::json rows = read_json(dir.file("predict.json"))["predictions"];
     ASSERT_EQ(rows.size(), 6u);
@@ -120,7 +120,9 @@ TEST(CommandLine, TrainThenPredictGivesTheDirectCallsPredictions)
     // The tool prints the oldest of the bars first.
     for (size_t k = 0; k < 6; k++) {
         double p = predictions[5 - k];
-        EXPECT_EQ(rows[k]["prediction"], p == BARSVM_BUY ? "buy" : p == BARSVM_SELL ? "sell" : "none")
+        EXPECT_EQ(rows[k]["prediction"], p == BARSVM_BUY    ? "buy"
+                                         : p == BARSVM_SELL ? "sell"
+                                                            : "none")
             << k;
     }
     EXPECT_EQ(rows[5]["date"], "2021-06-18");
@@ -168,8 +170,8 @@ TEST(CommandLine, BadInputIsOneLineWithStatusTwoAndWritesNothing)
         for (const char *command : {"train", "predict", "evaluate", "tune"}) {
             SCOPED_TRACE(std::string(bad.file) + " " + command);
             ScratchDir dir;
-            std::string args = std::string(command) + " " + quoted(fixture(bad.file)) +
-                               " --json " + quoted(dir.file("out.json"));
+            std::string args = std::string(command) + " " + quoted(fixture(bad.file)) + " --json " +
+                               quoted(dir.file("out.json"));
             if (std::string(command) == "train" || std::string(command) == "predict")
                 args += " --model " + quoted(dir.file("model"));
             else
@@ -189,10 +191,11 @@ TEST(CommandLine, TooFewBarsAndAMissingModelAreBadInput)
     ScratchDir dir;
     ToolRun few = run_tool("evaluate " + quoted(fixture("bars.csv")) + " --history 100", dir.path);
     EXPECT_EQ(few.status, 2);
-    EXPECT_EQ(few.err, "too few bars: 87 usable (after the 33 without averages), --history 100 needs 101\n");
-    ToolRun missing = run_tool("predict " + quoted(fixture("bars.csv")) + " --model " +
-                                   quoted(dir.file("none")),
-                               dir.path);
+    EXPECT_EQ(few.err,
+              "too few bars: 87 usable (after the 33 without averages), --history 100 needs 101\n");
+    ToolRun missing =
+        run_tool("predict " + quoted(fixture("bars.csv")) + " --model " + quoted(dir.file("none")),
+                 dir.path);
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("none.mod: no such model"), std::string::npos) << missing.err;
 }

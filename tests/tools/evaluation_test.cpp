@@ -13,8 +13,8 @@ namespace {
 
 // fixtures/steps.csv: after the one bar left out for the 2-bar averages,
 // these closes, each bar's high and low one point from its close.
-const double closes[] = {104, 101, 97, 99, 105, 106, 100, 95, 96, 101,
-                         103, 99, 98, 104, 108, 102, 97, 100, 102, 101};
+const double closes[] = {104, 101, 97, 99,  105, 106, 100, 95,  96,  101,
+                         103, 99,  98, 104, 108, 102, 97,  100, 102, 101};
 
 // With horizon 2, stop and target 3 points of 1, spread 1, a bar's own high
 // and low reach no level, so its label and the outcome of a trade depend on
@@ -47,7 +47,8 @@ TEST(Evaluation, ConfusionMatricesAndTradesMatchTheHandCount)
         "evaluate " + quoted(fixture("steps.csv")) +
             " --series sma1:close,sma2:close,sma2:high,sma1:high,sma2:high,sma2:low,"
             "sma1:low,sma2:low,sma2:close --history 8 --step 3 --horizon 2 --stop 3 --target 3"
-            " --point 1 --spread 1 --json " + quoted(dir.file("e.json")),
+            " --point 1 --spread 1 --json " +
+            quoted(dir.file("e.json")),
         dir.path);
     ASSERT_EQ(run.status, 0) << run.err;
     nlohmann::json e = nlohmann::json::parse(read_file(dir.file("e.json")))["evaluation"];
@@ -126,9 +127,11 @@ TEST(Evaluation, TradeOutcomesFollowTheLabelRule)
     for (int index = 1; index < (int)n; index++) {
         double d = history.entry[(size_t)index - 1] - history.entry[(size_t)index];
         for (const char *signal : {"buy", "sell"}) {
-            Trade trade = trade_signal(history, index, signal == std::string("buy") ? 1 : -1, settings);
+            Trade trade =
+                trade_signal(history, index, signal == std::string("buy") ? 1 : -1, settings);
             EXPECT_EQ(trade.points, hand_points(signal, d)) << index << signal;
-            EXPECT_EQ(trade.exit == Trade::HORIZON, std::fabs(trade.points) != 3) << index << signal;
+            EXPECT_EQ(trade.exit == Trade::HORIZON, std::fabs(trade.points) != 3)
+                << index << signal;
             EXPECT_EQ(trade.exit_index, index - 1);  // the next bar decides or closes
         }
     }

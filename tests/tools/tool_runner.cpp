@@ -23,8 +23,8 @@ ToolRun run_tool(const std::string &arguments, const std::string &scratch_folder
     std::string out = scratch_folder + "/.stdout", err = scratch_folder + "/.stderr";
     // Under the sanitizers the leak check leaves out fontconfig's caches.
     std::string command = "LSAN_OPTIONS=suppressions=" + quoted(fixture("../lsan.supp")) + " " +
-                          quoted(BARSVM_TOOL_PATH) + " " + arguments + " >" + quoted(out) +
-                          " 2>" + quoted(err) + " </dev/null";
+                          quoted(BARSVM_TOOL_PATH) + " " + arguments + " >" + quoted(out) + " 2>" +
+                          quoted(err) + " </dev/null";
     int raw = std::system(command.c_str());
     ToolRun run;
     run.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -30,8 +30,8 @@ Tuned tune_fixture(const History &history, int test_first, int jobs)
     plan.first = first_predictable(history, plan.history_bars);
     std::vector<GridPoint> grid = {{1, 0.01, 1}, {1, 0.3, 1}, {100, 0.01, 3}, {100, 0.3, 3}};
     Tuned tuned;
-    tuned.ok = tune(history, settings, grid, plan, test_first, TuneMetric::ACCURACY, jobs,
-                    dir.path, tuned.result, [](int, int) {});
+    tuned.ok = tune(history, settings, grid, plan, test_first, TuneMetric::ACCURACY, jobs, dir.path,
+                    tuned.result, [](int, int) {});
     return tuned;
 }
 

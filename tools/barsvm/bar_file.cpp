@@ -13,7 +13,7 @@
 namespace {
 
 enum Column { DATE, TIME, OPEN, HIGH, LOW, CLOSE, VOLUME, COLUMN_COUNT };
-const char *const column_names[COLUMN_COUNT] = {"date", "time", "open", "high",
+const char *const column_names[COLUMN_COUNT] = {"date", "time",  "open",  "high",
                                                 "low",  "close", "volume"};
 
 struct Field {
@@ -60,15 +60,15 @@ std::vector<Field> split_fields(const std::string &line, char separator, const s
             }
             for (at++; at < line.size() && line[at] != separator; at++)
                 if (line[at] != ' ' && line[at] != '\t')
-                    throw input_error(name, line_number, (long)at + 1,
-                                      "text after a quoted field");
+                    throw input_error(name, line_number, (long)at + 1, "text after a quoted field");
         } else {
             at = start;
             while (at < line.size() && line[at] != separator)
                 field.text += line[at++];
             size_t end = field.text.find_last_not_of(" \t");
             size_t begin = field.text.find_first_not_of(" \t");
-            field.text = begin == std::string::npos ? "" : field.text.substr(begin, end - begin + 1);
+            field.text =
+                begin == std::string::npos ? "" : field.text.substr(begin, end - begin + 1);
         }
         fields.push_back(field);
         if (at >= line.size())
@@ -78,7 +78,8 @@ std::vector<Field> split_fields(const std::string &line, char separator, const s
 }
 
 // The index of each known column in the header's fields, or -1.
-void find_columns(const std::vector<Field> &header, const std::string &name, int where[COLUMN_COUNT])
+void find_columns(const std::vector<Field> &header, const std::string &name,
+                  int where[COLUMN_COUNT])
 {
     for (int c = 0; c < COLUMN_COUNT; c++)
         where[c] = -1;

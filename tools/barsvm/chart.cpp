@@ -18,10 +18,7 @@ struct Box {
     {
         return left + (count > 1 ? width * (double)k / (double)(count - 1) : width / 2.0);
     }
-    double y_of(double value) const
-    {
-        return top + height * (high - value) / (high - low);
-    }
+    double y_of(double value) const { return top + height * (high - value) / (high - low); }
 };
 
 // Round tick spacing that gives about `wanted` ticks over the range.
@@ -106,8 +103,8 @@ void draw_dates(cairo_t *cr, const Box &box, const ChartData &data, double font)
         cairo_line_to(cr, x, box.top + box.height + font * 0.4);
         cairo_stroke(cr);
         double align = t == 0 ? 0.0 : t == ticks - 1 ? 1.0 : 0.5;
-        text_at(cr, format_stamp(data.stamp[k], data.with_time), x, box.top + box.height + font * 0.6,
-                align, 0.0);
+        text_at(cr, format_stamp(data.stamp[k], data.with_time), x,
+                box.top + box.height + font * 0.6, align, 0.0);
     }
 }
 
@@ -229,7 +226,7 @@ void draw(cairo_t *cr, const ChartData &data, int width, int height)
 cairo_status_t write_to_file(void *closure, const unsigned char *data, unsigned int length)
 {
     return std::fwrite(data, 1, length, (FILE *)closure) == length ? CAIRO_STATUS_SUCCESS
-                                                                    : CAIRO_STATUS_WRITE_ERROR;
+                                                                   : CAIRO_STATUS_WRITE_ERROR;
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 
 struct ChartData {
     std::string title;
-    bool with_time = false;      // dates on the axis carry the time of day
-    std::vector<double> stamp;   // time order
+    bool with_time = false;     // dates on the axis carry the time of day
+    std::vector<double> stamp;  // time order
     std::vector<double> close;
     std::vector<double> signal;  // per bar: 1 buy, -1 sell, anything else none
     std::vector<double> equity;  // per bar, in points

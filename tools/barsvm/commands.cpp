@@ -14,11 +14,11 @@
 
 #include <CLI/CLI.hpp>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -56,13 +56,16 @@ struct Options {
 
 void add_input_options(CLI::App *command, Options &o)
 {
-    command->add_option("csv", o.csv, "Bars as CSV, oldest first: a header naming date (or time), "
-                                      "open, high, low, close and optionally volume")
+    command
+        ->add_option("csv", o.csv,
+                     "Bars as CSV, oldest first: a header naming date (or time), "
+                     "open, high, low, close and optionally volume")
         ->required();
-    command->add_option("--series", o.series,
-                        "The nine feature series, in groups of three: sma or ema, a length and "
-                        "a price, as in sma3:close (default: sma3,8,21 of the closes, sma5,13,34 "
-                        "of the highs, sma2,6,18 of the lows)")
+    command
+        ->add_option("--series", o.series,
+                     "The nine feature series, in groups of three: sma or ema, a length and "
+                     "a price, as in sma3:close (default: sma3,8,21 of the closes, sma5,13,34 "
+                     "of the highs, sma2,6,18 of the lows)")
         ->expected(9)
         ->delimiter(',');
     Settings &s = o.settings;
@@ -81,9 +84,10 @@ void add_input_options(CLI::App *command, Options &o)
     command->add_option("--spread", s.spread_points, "Spread, in points")
         ->capture_default_str()
         ->check(CLI::Range(0, 1000000000));
-    command->add_option("--scaling", s.scaling_method,
-                        "Feature scaling: 1 standardise, 3 onto -1...1, 2 and 4 the same with the "
-                        "training rows' statistics, 0 none")
+    command
+        ->add_option("--scaling", s.scaling_method,
+                     "Feature scaling: 1 standardise, 3 onto -1...1, 2 and 4 the same with the "
+                     "training rows' statistics, 0 none")
         ->capture_default_str()
         ->check(CLI::Range(0, 4));
     command->add_option("--json", o.json, "Also write everything computed to this JSON file");
@@ -95,8 +99,9 @@ void add_model_options(CLI::App *command, Options &o)
     command->add_option("-C,--cost", o.settings.svm_c, "Cost C of the support vector machine")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
-    command->add_option("-g,--gamma", o.settings.svm_gamma,
-                        "Kernel gamma (0: 1/27, one over the number of features)")
+    command
+        ->add_option("-g,--gamma", o.settings.svm_gamma,
+                     "Kernel gamma (0: 1/27, one over the number of features)")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
 }
@@ -157,9 +162,9 @@ Input load_input(const Options &o)
 void too_few_bars(const History &history, int needed, const std::string &why)
 {
     if (history.size() < needed)
-        throw InputError("too few bars: " + std::to_string(history.size()) +
-                         " usable (after the " + std::to_string(history.left_out) +
-                         " without averages), " + why + " needs " + std::to_string(needed));
+        throw InputError("too few bars: " + std::to_string(history.size()) + " usable (after the " +
+                         std::to_string(history.left_out) + " without averages), " + why +
+                         " needs " + std::to_string(needed));
 }
 
 std::string date_of(const History &history, int index)
@@ -169,11 +174,12 @@ std::string date_of(const History &history, int index)
 
 void print_input(FILE *out, const char *command, const Options &o, const Input &input)
 {
-    std::fprintf(out, "barsvm %s %s\n  %zu bars, %d left out before the averages are defined, %d used (%s ... %s)\n",
-                 command, o.csv.c_str(), input.file.stamp.size(), input.history.left_out,
-                 input.history.size(),
-                 input.history.size() > 0 ? date_of(input.history, input.history.size() - 1).c_str() : "-",
-                 input.history.size() > 0 ? date_of(input.history, 0).c_str() : "-");
+    const History &h = input.history;
+    std::fprintf(out,
+                 "barsvm %s %s\n  %zu bars, %d left out before the averages are defined, "
+                 "%d used (%s ... %s)\n",
+                 command, o.csv.c_str(), input.file.stamp.size(), h.left_out, h.size(),
+                 date_of(h, h.size() - 1).c_str(), date_of(h, 0).c_str());
 }
 
 Json input_json(const Options &o, const Input &input)
@@ -228,7 +234,8 @@ struct WorkFolder {
     {
         std::string pattern = (fs::temp_directory_path() / "barsvm-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
-            throw RunFailure("cannot make a working folder in " + fs::temp_directory_path().string());
+            throw RunFailure("cannot make a working folder in " +
+                             fs::temp_directory_path().string());
         path = pattern;
     }
     ~WorkFolder()
@@ -267,13 +274,11 @@ double seconds_since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-int train(const Options &o_in)
+int train(const Options &o)
 {
-    Options o = o_in;
     Input input = load_input(o);
     const History &h = input.history;
-    int usable = h.size();
-    int history_bars = o.history_bars > 0 ? o.history_bars : usable;
+    int history_bars = o.history_bars > 0 ? o.history_bars : h.size();
     too_few_bars(h, std::max(history_bars, o.settings.horizon + 3), "training");
     FILE *out = open_tool_output(o.verbose);
     if (train_run(h, 0, history_bars, o.settings, o.model) != 0)
@@ -283,16 +288,22 @@ int train(const Options &o_in)
     for (double label : labels)
         count[class_of(label)]++;
     print_input(out, "train", o, input);
-    std::fprintf(out, "  trained on %zu rows, bars %s ... %s: %d buy, %d sell, %d none\n  model: %s.mod\n",
+    std::fprintf(out,
+                 "  trained on %zu rows, bars %s ... %s: %d buy, %d sell, %d none\n"
+                 "  model: %s.mod\n",
                  labels.size(), date_of(h, history_bars - 3).c_str(),
                  date_of(h, o.settings.horizon).c_str(), count[CLASS_BUY], count[CLASS_SELL],
                  count[CLASS_NONE], o.model.c_str());
-    Json json = {{"command", "train"}, {"input", input_json(o, input)},
-                 {"history_bars", history_bars}, {"training_rows", labels.size()},
-                 {"first_row_date", date_of(h, history_bars - 3)},
-                 {"last_row_date", date_of(h, o.settings.horizon)},
-                 {"labels", {{"buy", count[CLASS_BUY]}, {"sell", count[CLASS_SELL]}, {"none", count[CLASS_NONE]}}},
-                 {"model", o.model + ".mod"}};
+    Json json = {
+        {"command", "train"},
+        {"input", input_json(o, input)},
+        {"history_bars", history_bars},
+        {"training_rows", labels.size()},
+        {"first_row_date", date_of(h, history_bars - 3)},
+        {"last_row_date", date_of(h, o.settings.horizon)},
+        {"labels",
+         {{"buy", count[CLASS_BUY]}, {"sell", count[CLASS_SELL]}, {"none", count[CLASS_NONE]}}},
+        {"model", o.model + ".mod"}};
     write_json(o, json, out);
     return finish_output(out);
 }
@@ -317,8 +328,10 @@ int predict(const Options &o)
         std::fprintf(out, "  %-16s %s\n", date_of(h, j).c_str(), name);
         rows.push_back({{"date", date_of(h, j)}, {"prediction", name}});
     }
-    Json json = {{"command", "predict"}, {"input", input_json(o, input)},
-                 {"model", o.model + ".mod"}, {"predictions", rows}};
+    Json json = {{"command", "predict"},
+                 {"input", input_json(o, input)},
+                 {"model", o.model + ".mod"},
+                 {"predictions", rows}};
     write_json(o, json, out);
     return finish_output(out);
 }
@@ -340,24 +353,28 @@ int evaluate(const Options &o)
             throw RunFailure("a run of the library failed (the line above says why)");
     }
     print_input(out, "evaluate", o, input);
-    std::fprintf(out,
-                 "  walk-forward: %d models, each trained on the %d bars before it and predicting "
-                 "the next %d\n  predicted %zu bars (%s ... %s), scored %d; the newest %zu wait for "
-                 "their %d-bar look-ahead\n",
-                 evaluation.models, o.history_bars, o.step, evaluation.bars.size(),
-                 date_of(h, plan.first).c_str(), date_of(h, 0).c_str(), evaluation.model.count,
-                 evaluation.bars.size() - (size_t)evaluation.model.count, o.settings.horizon);
+    std::fprintf(
+        out,
+        "  walk-forward: %d models, each trained on the %d bars before it and predicting "
+        "the next %d\n  predicted %zu bars (%s ... %s), scored %d; the newest %zu wait for "
+        "their %d-bar look-ahead\n",
+        evaluation.models, o.history_bars, o.step, evaluation.bars.size(),
+        date_of(h, plan.first).c_str(), date_of(h, 0).c_str(), evaluation.model.count,
+        evaluation.bars.size() - (size_t)evaluation.model.count, o.settings.horizon);
     print_evaluation(out, evaluation, o.settings);
     std::fprintf(out, "\n  done in %.1f s\n", seconds_since(start));
     char title[256];
-    std::snprintf(title, sizeof title, "%s: walk-forward, accuracy %s (majority %s, always none %s), %s points",
+    std::snprintf(title, sizeof title,
+                  "%s: walk-forward, accuracy %s (majority %s, always none %s), %s points",
                   fs::path(o.csv).filename().c_str(), percent(evaluation.model.accuracy).c_str(),
                   percent(evaluation.majority.accuracy).c_str(),
                   percent(evaluation.none.accuracy).c_str(),
                   signed_points(evaluation.outcome.total_points).c_str());
     write_evaluation_chart(o, h, evaluation, title, out);
-    Json json = {{"command", "evaluate"}, {"input", input_json(o, input)},
-                 {"history_bars", o.history_bars}, {"step", o.step},
+    Json json = {{"command", "evaluate"},
+                 {"input", input_json(o, input)},
+                 {"history_bars", o.history_bars},
+                 {"step", o.step},
                  {"evaluation", evaluation_json(evaluation, h, plan.first)}};
     write_json(o, json, out);
     return finish_output(out);
@@ -414,7 +431,8 @@ int tune_command(const Options &o)
                      r.point.scaling_method, percent(r.validation.accuracy).c_str(),
                      signed_points(r.validation_outcome.total_points).c_str(),
                      (int)k == result.best ? "  <- chosen" : "");
-        grid_json.push_back({{"C", r.point.svm_c}, {"gamma", r.point.svm_gamma},
+        grid_json.push_back({{"C", r.point.svm_c},
+                             {"gamma", r.point.svm_gamma},
                              {"scaling_method", r.point.scaling_method},
                              {"validation", score_json(r.validation)},
                              {"validation_points", r.validation_outcome.total_points}});
@@ -425,20 +443,26 @@ int tune_command(const Options &o)
     print_evaluation(out, result.test, chosen);
     std::fprintf(out, "\n  done in %.1f s\n", seconds_since(start));
     char title[256];
-    std::snprintf(title, sizeof title, "%s: test period, C %g, gamma %g, accuracy %s (majority %s), %s points",
+    std::snprintf(title, sizeof title,
+                  "%s: test period, C %g, gamma %g, accuracy %s (majority %s), %s points",
                   fs::path(o.csv).filename().c_str(), best.svm_c, best.svm_gamma,
                   percent(result.test.model.accuracy).c_str(),
                   percent(result.test.majority.accuracy).c_str(),
                   signed_points(result.test.outcome.total_points).c_str());
     write_evaluation_chart(o, h, result.test, title, out);
-    Json json = {{"command", "tune"}, {"input", input_json(o, input)},
-                 {"history_bars", o.history_bars}, {"step", o.step},
-                 {"metric", o.metric}, {"jobs", jobs},
-                 {"validation_first_date", date_of(h, plan.first)},
-                 {"test_first_date", date_of(h, test_first)},
-                 {"grid", grid_json},
-                 {"chosen", {{"C", best.svm_c}, {"gamma", best.svm_gamma}, {"scaling_method", best.scaling_method}}},
-                 {"test", evaluation_json(result.test, h, test_first)}};
+    Json json = {
+        {"command", "tune"},
+        {"input", input_json(o, input)},
+        {"history_bars", o.history_bars},
+        {"step", o.step},
+        {"metric", o.metric},
+        {"jobs", jobs},
+        {"validation_first_date", date_of(h, plan.first)},
+        {"test_first_date", date_of(h, test_first)},
+        {"grid", grid_json},
+        {"chosen",
+         {{"C", best.svm_c}, {"gamma", best.svm_gamma}, {"scaling_method", best.scaling_method}}},
+        {"test", evaluation_json(result.test, h, test_first)}};
     write_json(o, json, out);
     return finish_output(out);
 }
@@ -456,7 +480,8 @@ int barsvm_main(int argc, char **argv)
     CLI::App *train_c = app.add_subcommand("train", "Train one model on the newest bars");
     add_input_options(train_c, train_o);
     add_model_options(train_c, train_o);
-    train_c->add_option("--model", train_o.model, "Base name of the model: writes NAME.mod")->required();
+    train_c->add_option("--model", train_o.model, "Base name of the model: writes NAME.mod")
+        ->required();
     train_c->add_option("--history", train_o.history_bars, "Bars to train on (default: all usable)")
         ->check(CLI::Range(3, 100000000));
 
@@ -464,7 +489,8 @@ int barsvm_main(int argc, char **argv)
         "predict", "Predict buy, sell or none for the newest bars with a model from train (give "
                    "the same --series, --scaling and --point as to train)");
     add_input_options(predict_c, predict_o);
-    predict_c->add_option("--model", predict_o.model, "Base name of the model: reads NAME.mod")->required();
+    predict_c->add_option("--model", predict_o.model, "Base name of the model: reads NAME.mod")
+        ->required();
     predict_c->add_option("--bars", predict_o.predict_bars, "Newest bars to predict")
         ->capture_default_str()
         ->check(CLI::Range(1, 100000000));
@@ -476,7 +502,8 @@ int barsvm_main(int argc, char **argv)
     add_input_options(evaluate_c, evaluate_o);
     add_model_options(evaluate_c, evaluate_o);
     add_walk_forward_options(evaluate_c, evaluate_o);
-    add_chart_options(evaluate_c, evaluate_o, "Also draw the closes, the signals and the equity to this PNG file");
+    add_chart_options(evaluate_c, evaluate_o,
+                      "Also draw the closes, the signals and the equity to this PNG file");
 
     CLI::App *tune_c = app.add_subcommand(
         "tune", "Choose C and gamma by walk-forward on an earlier validation period, then score "
@@ -486,17 +513,26 @@ int barsvm_main(int argc, char **argv)
     add_walk_forward_options(tune_c, tune_o);
     add_chart_options(tune_c, tune_o, "Also draw the chosen point's test period to this PNG file");
     tune_c->add_option("--cost-grid", tune_o.cost_grid, "Values of C to try")
-        ->capture_default_str()->delimiter(',')->check(CLI::PositiveNumber);
+        ->capture_default_str()
+        ->delimiter(',')
+        ->check(CLI::PositiveNumber);
     tune_c->add_option("--gamma-grid", tune_o.gamma_grid, "Values of gamma to try (0: 1/27)")
-        ->capture_default_str()->delimiter(',')->check(CLI::NonNegativeNumber);
-    tune_c->add_option("--scaling-grid", tune_o.scaling_grid,
-                       "Scaling methods to try as well (default: --scaling alone)")
-        ->delimiter(',')->check(CLI::Range(0, 4));
-    tune_c->add_option("--test-fraction", tune_o.test_fraction,
-                       "Share of the predictable bars, the newest, kept for the test period")
-        ->capture_default_str()->check(CLI::Range(0.01, 0.99));
+        ->capture_default_str()
+        ->delimiter(',')
+        ->check(CLI::NonNegativeNumber);
+    tune_c
+        ->add_option("--scaling-grid", tune_o.scaling_grid,
+                     "Scaling methods to try as well (default: --scaling alone)")
+        ->delimiter(',')
+        ->check(CLI::Range(0, 4));
+    tune_c
+        ->add_option("--test-fraction", tune_o.test_fraction,
+                     "Share of the predictable bars, the newest, kept for the test period")
+        ->capture_default_str()
+        ->check(CLI::Range(0.01, 0.99));
     tune_c->add_option("--metric", tune_o.metric, "What the validation period maximises")
-        ->capture_default_str()->check(CLI::IsMember({"accuracy", "points"}));
+        ->capture_default_str()
+        ->check(CLI::IsMember({"accuracy", "points"}));
     tune_c->add_option("--jobs", tune_o.jobs, "Grid points evaluated at once (default: the cores)")
         ->check(CLI::Range(1, 1024));
 

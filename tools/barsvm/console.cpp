@@ -41,7 +41,8 @@ void Progress::update(int done, int total)
 {
     if (!enabled_ || total <= 0)
         return;
-    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     double left = done > 0 ? elapsed * (total - done) / done : 0.0;
     std::fprintf(stderr, "\r\033[K%s: %d/%d", label_.c_str(), done, total);
     if (done > 0 && done < total)

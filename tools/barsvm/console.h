@@ -16,12 +16,12 @@ FILE *open_tool_output(bool verbose);
 // "label: done/total, time left" on stderr, rewritten in place, when stderr
 // is a terminal; silent otherwise.
 class Progress {
-public:
+  public:
     explicit Progress(std::string label);
     ~Progress();
     void update(int done, int total);
 
-private:
+  private:
     std::string label_;
     bool shown_ = false;
     bool enabled_;

@@ -54,9 +54,15 @@ std::vector<double> newest_first(const std::vector<double> &values, size_t from)
 std::array<SeriesSpec, 9> default_series()
 {
     using S = SeriesSpec;
-    return {{{S::SMA, S::CLOSE, 3}, {S::SMA, S::CLOSE, 8}, {S::SMA, S::CLOSE, 21},
-             {S::SMA, S::HIGH, 5}, {S::SMA, S::HIGH, 13}, {S::SMA, S::HIGH, 34},
-             {S::SMA, S::LOW, 2}, {S::SMA, S::LOW, 6}, {S::SMA, S::LOW, 18}}};
+    return {{{S::SMA, S::CLOSE, 3},
+             {S::SMA, S::CLOSE, 8},
+             {S::SMA, S::CLOSE, 21},
+             {S::SMA, S::HIGH, 5},
+             {S::SMA, S::HIGH, 13},
+             {S::SMA, S::HIGH, 34},
+             {S::SMA, S::LOW, 2},
+             {S::SMA, S::LOW, 6},
+             {S::SMA, S::LOW, 18}}};
 }
 
 SeriesSpec parse_series(const std::string &text, const std::string &where)
@@ -106,7 +112,8 @@ History build_history(const BarFile &bars, const std::array<SeriesSpec, 9> &seri
     history.low = newest_first(bars.low, from);
     history.high = newest_first(bars.high, from);
     for (size_t s = 0; s < series.size(); s++)
-        history.series[s] = newest_first(moving_average(price_of(bars, series[s].price), series[s]), from);
+        history.series[s] =
+            newest_first(moving_average(price_of(bars, series[s].price), series[s]), from);
     return history;
 }
 

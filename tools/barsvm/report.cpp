@@ -117,15 +117,14 @@ void print_evaluation(FILE *out, const Evaluation &evaluation, const Settings &s
 {
     std::fprintf(out, "\n  %-12s %9s  %-15s %-15s %-15s\n", "", "accuracy", "buy prec/rec",
                  "sell prec/rec", "none prec/rec");
-    const std::pair<const char *, const Score *> rows[] = {
-        {"model", &evaluation.model},
-        {"majority", &evaluation.majority},
-        {"always none", &evaluation.none}};
+    const std::pair<const char *, const Score *> rows[] = {{"model", &evaluation.model},
+                                                           {"majority", &evaluation.majority},
+                                                           {"always none", &evaluation.none}};
     for (const auto &[name, score] : rows) {
         std::fprintf(out, "  %-12s %9s ", name, percent(score->accuracy).c_str());
         for (int c = 0; c < CLASS_COUNT; c++) {
-            std::string pair = percent(score->precision[(size_t)c]) + "/" +
-                               percent(score->recall[(size_t)c]);
+            std::string pair =
+                percent(score->precision[(size_t)c]) + "/" + percent(score->recall[(size_t)c]);
             std::fprintf(out, " %-15s", pair.c_str());
         }
         std::fputc('\n', out);
@@ -139,11 +138,11 @@ void print_evaluation(FILE *out, const Evaluation &evaluation, const Settings &s
         std::fputc('\n', out);
     }
     const TradeSummary &trades = evaluation.outcome;
-    std::fprintf(out,
-                 "\n  trading the signals (one unit each, spread included, %d-bar horizon):\n"
-                 "    %d trades: %d reached the target, %d hit the stop, %d closed at the horizon\n",
-                 settings.horizon, trades.trades, trades.targets, trades.stops,
-                 trades.horizon_closes);
+    std::fprintf(
+        out,
+        "\n  trading the signals (one unit each, spread included, %d-bar horizon):\n"
+        "    %d trades: %d reached the target, %d hit the stop, %d closed at the horizon\n",
+        settings.horizon, trades.trades, trades.targets, trades.stops, trades.horizon_closes);
     if (trades.trades > 0)
         std::fprintf(out,
                      "    total %s points, %+.1f per trade, %s of the trades gained, "

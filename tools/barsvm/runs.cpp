@@ -22,12 +22,11 @@ int run(const History &history, int newest, int history_bars, int predict_bars,
 {
     struct host_bars b = bars_from(history, newest);
     const double *const *s = b.series;
-    return Example5(b.bar_stamp, b.entry_price, b.low_price, b.high_price, s[0], s[1], s[2],
-                    s[3], s[4], s[5], s[6], s[7], s[8], history_bars, predict_bars,
-                    settings.horizon, settings.stop_points, settings.target_points,
-                    settings.point_size, settings.spread_points, base_name.c_str(),
-                    settings.svm_c, settings.svm_gamma, predictions, 0,
-                    settings.scaling_method, mode, 0);
+    return Example5(b.bar_stamp, b.entry_price, b.low_price, b.high_price, s[0], s[1], s[2], s[3],
+                    s[4], s[5], s[6], s[7], s[8], history_bars, predict_bars, settings.horizon,
+                    settings.stop_points, settings.target_points, settings.point_size,
+                    settings.spread_points, base_name.c_str(), settings.svm_c, settings.svm_gamma,
+                    predictions, 0, settings.scaling_method, mode, 0);
 }
 
 struct label_rule rule_of(const Settings &settings)
@@ -69,7 +68,7 @@ double true_label(const History &history, int index, const Settings &settings)
 }
 
 std::vector<double> training_labels(const History &history, int newest, int history_bars,
-                                     const Settings &settings)
+                                    const Settings &settings)
 {
     // Training row j belongs to bar horizon + j of the run's arrays.
     std::vector<double> labels;

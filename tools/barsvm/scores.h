@@ -15,9 +15,9 @@ int class_of(double label);
 struct Score {
     int count = 0;
     int correct = 0;
-    double accuracy = 0.0;                                       // NaN for no bars
+    double accuracy = 0.0;                                              // NaN for no bars
     std::array<std::array<int, CLASS_COUNT>, CLASS_COUNT> confusion{};  // [true][predicted]
-    std::array<double, CLASS_COUNT> precision{}, recall{};      // NaN where undefined
+    std::array<double, CLASS_COUNT> precision{}, recall{};              // NaN where undefined
 };
 
 Score score_predictions(const std::vector<double> &truth, const std::vector<double> &predicted);

@@ -53,9 +53,8 @@ bool tune(const History &history, const Settings &settings, const std::vector<Gr
             fs::path job = fs::path(folder) / ("job-" + std::to_string(k));
             std::error_code error;
             fs::create_directories(job, error);
-            if (error ||
-                !walk_forward(earlier, with_point(settings, grid[k]), validation_plan,
-                              (job / "model").string(), evaluations[k], [](int, int) {})) {
+            if (error || !walk_forward(earlier, with_point(settings, grid[k]), validation_plan,
+                                       (job / "model").string(), evaluations[k], [](int, int) {})) {
                 failed = true;
                 return;
             }
@@ -73,8 +72,8 @@ bool tune(const History &history, const Settings &settings, const std::vector<Gr
         return false;
 
     for (size_t k = 0; k < grid.size(); k++)
-        if (result.best < 0 ||
-            metric_value(result.grid[k], metric) > metric_value(result.grid[(size_t)result.best], metric))
+        if (result.best < 0 || metric_value(result.grid[k], metric) >
+                                   metric_value(result.grid[(size_t)result.best], metric))
             result.best = (int)k;
     if (result.best < 0)
         return true;
@@ -93,9 +92,8 @@ bool tune(const History &history, const Settings &settings, const std::vector<Gr
     fs::path job = fs::path(folder) / "test";
     std::error_code error;
     fs::create_directories(job, error);
-    if (error ||
-        !walk_forward(history, with_point(settings, grid[(size_t)result.best]), test_plan,
-                      (job / "model").string(), result.test, [](int, int) {}))
+    if (error || !walk_forward(history, with_point(settings, grid[(size_t)result.best]), test_plan,
+                               (job / "model").string(), result.test, [](int, int) {}))
         return false;
     progress((int)grid.size() + 1, (int)grid.size() + 1);
     return true;

@@ -27,9 +27,9 @@ struct GridResult {
 struct TuneResult {
     std::vector<GridResult> grid;
     int best = -1;
-    int test_first = 0;      // index of the oldest test bar
-    Evaluation validation;   // the chosen point's validation run, indices of the whole history
-    Evaluation test;         // the chosen point on the test period
+    int test_first = 0;     // index of the oldest test bar
+    Evaluation validation;  // the chosen point's validation run, indices of the whole history
+    Evaluation test;        // the chosen point on the test period
 };
 
 // The validation runs see only the bars older than test_first (the history

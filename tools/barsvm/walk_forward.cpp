@@ -42,7 +42,8 @@ bool walk_forward(const History &history, const Settings &settings, const WalkFo
         // predictions[j] is for bar newest + j: walk them oldest first.
         for (int j = count - 1; j >= 0; j--) {
             int index = newest + j;
-            double truth = label_known(index, settings) ? true_label(history, index, settings) : NAN;
+            double truth =
+                label_known(index, settings) ? true_label(history, index, settings) : NAN;
             evaluation.bars.push_back({index, predictions[(size_t)j], majority, truth});
         }
         evaluation.models++;

@@ -20,10 +20,10 @@ struct WalkForwardPlan {
 
 // One predicted bar.
 struct PredictedBar {
-    int index;                // in the history
-    double prediction;        // the model's
-    double majority;          // the training window's majority label
-    double truth;             // the library's label, NaN while its look-ahead is not over
+    int index;          // in the history
+    double prediction;  // the model's
+    double majority;    // the training window's majority label
+    double truth;       // the library's label, NaN while its look-ahead is not over
 };
 
 struct Evaluation {
