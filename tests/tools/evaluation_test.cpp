@@ -1,5 +1,6 @@
 // Walk-forward scoring and trading on bars small enough to check by hand,
 // and the equity and drawdown of a few trades.
+#include "barsvm.h"
 #include "test_support.h"
 #include "tool_runner.h"
 #include "trades.h"
@@ -134,6 +135,56 @@ TEST(Evaluation, TradeOutcomesFollowTheLabelRule)
                 << index << signal;
             EXPECT_EQ(trade.exit_index, index - 1);  // the next bar decides or closes
         }
+    }
+}
+
+// The label says which trade reaches its target: a bar labelled buy is a
+// buy that gains the target, one labelled sell a sell that does; a bar
+// that reaches a stop and the target at once counts as stopped.
+TEST(Evaluation, TradesAgreeWithTheLibrarysLabels)
+{
+    Bars bars = random_bars(400, 3);
+    History history;
+    history.stamp = bars.stamp;
+    history.entry = bars.entry;
+    history.low = bars.low;
+    history.high = bars.high;
+    Settings settings;
+    settings.horizon = 8;
+    settings.stop_points = 12;
+    settings.target_points = 9;
+    settings.point_size = 0.0001;
+    settings.spread_points = 2;
+    int buys = 0, sells = 0;
+    for (int index = settings.horizon - 1; index < 400; index++) {
+        double label = true_label(history, index, settings);
+        if (label == BARSVM_BUY) {
+            buys++;
+            EXPECT_EQ(trade_signal(history, index, 1, settings).exit, Trade::TARGET) << index;
+        }
+        if (label == BARSVM_SELL) {
+            sells++;
+            EXPECT_EQ(trade_signal(history, index, -1, settings).exit, Trade::TARGET) << index;
+        }
+    }
+    EXPECT_GT(buys, 20);
+    EXPECT_GT(sells, 20);
+
+    // Entry 100, stop and target 3 points of 1, spread 1; one bar later a
+    // low of 90 and a high of 110 reach both levels of both directions.
+    history.entry = {100, 100};
+    history.low = {90, 99.5};
+    history.high = {110, 100.5};
+    settings.horizon = 2;
+    settings.stop_points = 3;
+    settings.target_points = 3;
+    settings.point_size = 1;
+    settings.spread_points = 1;
+    for (double direction : {1.0, -1.0}) {
+        Trade trade = trade_signal(history, 1, direction, settings);
+        EXPECT_EQ(trade.exit, Trade::STOP) << direction;
+        EXPECT_EQ(trade.points, -3) << direction;
+        EXPECT_EQ(trade.exit_index, 0) << direction;
     }
 }
 
