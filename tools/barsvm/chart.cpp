@@ -138,33 +138,34 @@ struct LegendEntry {
     int mark;  // 0 line, 1 up triangle, 2 down triangle
 };
 
+// One row of entries above the panel's top right corner, outside the data.
 void draw_legend(cairo_t *cr, const Box &box, const std::vector<LegendEntry> &entries, double font)
 {
     cairo_set_font_size(cr, font);
-    double row = font * 1.5, width = 0.0;
+    const double mark_width = font * 2.2, gap = font * 1.2;
+    double width = 0.0;
     for (const LegendEntry &entry : entries) {
         cairo_text_extents_t extents;
         cairo_text_extents(cr, entry.text, &extents);
-        width = std::max(width, extents.x_advance);
+        width += mark_width + extents.x_advance + gap;
     }
-    double left = box.left + font, top = box.top + font * 0.8;
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
-    cairo_rectangle(cr, left, top, width + font * 3.2, row * (double)entries.size() + font * 0.4);
-    cairo_fill(cr);
-    for (size_t k = 0; k < entries.size(); k++) {
-        double y = top + font * 0.2 + row * ((double)k + 0.5);
-        set_colour(cr, entries[k].colour);
-        if (entries[k].mark == 0) {
+    double x = box.left + box.width - width + gap, y = box.top - font * 0.8;
+    for (const LegendEntry &entry : entries) {
+        set_colour(cr, entry.colour);
+        if (entry.mark == 0) {
             cairo_set_line_width(cr, 2.0);
-            cairo_move_to(cr, left + font * 0.4, y);
-            cairo_line_to(cr, left + font * 2.0, y);
+            cairo_move_to(cr, x, y);
+            cairo_line_to(cr, x + font * 1.6, y);
             cairo_stroke(cr);
         } else {
-            triangle(cr, left + font * 1.2, y, font * 0.45, entries[k].mark == 1);
+            triangle(cr, x + font * 0.8, y, font * 0.45, entry.mark == 1);
             cairo_fill(cr);
         }
         set_colour(cr, 0x222222);
-        text_at(cr, entries[k].text, left + font * 2.6, y, 0.0, 0.5);
+        text_at(cr, entry.text, x + mark_width, y, 0.0, 0.5);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, entry.text, &extents);
+        x += mark_width + extents.x_advance + gap;
     }
 }
 
@@ -175,7 +176,7 @@ void draw(cairo_t *cr, const ChartData &data, int width, int height)
     cairo_paint(cr);
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
 
-    double left = font * 6.0, right = font * 1.5, top = font * 3.0, gap = font * 3.2;
+    double left = font * 6.0, right = font * 1.5, top = font * 3.6, gap = font * 3.2;
     double plot_width = std::max(10.0, width - left - right);
     double plot_height = std::max(20.0, height - top - gap - font * 3.0);
     Box prices{left, top, plot_width, plot_height * 0.66, 0, 1};
@@ -185,8 +186,13 @@ void draw(cairo_t *cr, const ChartData &data, int width, int height)
     equity.low = std::min(equity.low, 0.0);
     equity.high = std::max(equity.high, 0.0);
 
+    // The title, smaller where it would not fit the width.
     set_colour(cr, 0x111111);
     cairo_set_font_size(cr, font * 1.25);
+    cairo_text_extents_t title;
+    cairo_text_extents(cr, data.title.c_str(), &title);
+    if (title.x_advance > width - font)
+        cairo_set_font_size(cr, font * 1.25 * (width - font) / title.x_advance);
     text_at(cr, data.title, width / 2.0, font * 0.9, 0.5, 0.0);
 
     draw_axes(cr, prices, font);
