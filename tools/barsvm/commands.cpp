@@ -405,6 +405,7 @@ int tune_command(const Options &o)
             for (double gamma : o.gamma_grid)
                 grid.push_back({c, gamma, scaling});
     int jobs = o.jobs > 0 ? o.jobs : std::max(1, (int)std::thread::hardware_concurrency());
+    jobs = std::min(jobs, (int)grid.size());
     TuneMetric metric = o.metric == "points" ? TuneMetric::POINTS : TuneMetric::ACCURACY;
 
     FILE *out = open_tool_output(o.verbose);
