@@ -115,7 +115,7 @@ std::string signed_points(double points)
 
 void print_evaluation(FILE *out, const Evaluation &evaluation, const Settings &settings)
 {
-    std::fprintf(out, "\n  %-12s %9s  %-15s %-15s %-15s\n", "", "accuracy", "buy prec/rec",
+    std::fprintf(out, "\n  %-12s %9s  %-15s %-15s %s\n", "", "accuracy", "buy prec/rec",
                  "sell prec/rec", "none prec/rec");
     const std::pair<const char *, const Score *> rows[] = {{"model", &evaluation.model},
                                                            {"majority", &evaluation.majority},
@@ -125,7 +125,7 @@ void print_evaluation(FILE *out, const Evaluation &evaluation, const Settings &s
         for (int c = 0; c < CLASS_COUNT; c++) {
             std::string pair =
                 percent(score->precision[(size_t)c]) + "/" + percent(score->recall[(size_t)c]);
-            std::fprintf(out, " %-15s", pair.c_str());
+            std::fprintf(out, c + 1 < CLASS_COUNT ? " %-15s" : " %s", pair.c_str());
         }
         std::fputc('\n', out);
     }
