@@ -15,9 +15,9 @@ TEST(History, AveragesNewestFirstWithTheUndefinedBarsLeftOut)
     bars.high = {2, 3, 4, 11, 5};
     bars.low = {1, 1, 1, 1, 1};
     bars.open = bars.close;
-    std::array<SeriesSpec, 9> series = default_series();
-    for (SeriesSpec &spec : series)
-        spec = parse_series("sma1:low", "--series");
+    std::array<SeriesDefinition, 9> series = default_series();
+    for (SeriesDefinition &definition : series)
+        definition = parse_series("sma1:low", "--series");
     series[0] = parse_series("sma3:close", "--series");
     series[1] = parse_series("ema3:close", "--series");
     series[2] = parse_series("sma2:high", "--series");

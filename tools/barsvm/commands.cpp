@@ -130,7 +130,7 @@ void add_chart_options(CLI::App *command, Options &o, const char *what)
 
 // Everything that comes from the input, checked before anything is written.
 struct Input {
-    std::array<SeriesSpec, 9> series;
+    std::array<SeriesDefinition, 9> series;
     BarFile file;
     History history;
 };
@@ -185,8 +185,8 @@ void print_input(FILE *out, const char *command, const Options &o, const Input &
 Json input_json(const Options &o, const Input &input)
 {
     Json series = Json::array();
-    for (const SeriesSpec &spec : input.series)
-        series.push_back(series_name(spec));
+    for (const SeriesDefinition &definition : input.series)
+        series.push_back(series_name(definition));
     return {{"file", o.csv},
             {"bars", input.file.stamp.size()},
             {"left_out", input.history.left_out},

@@ -11,9 +11,10 @@ const char *const price_names[4] = {"open", "high", "low", "close"};
 // The average of each bar, oldest first; bars before the first full window
 // get none.  The exponential average starts from the simple average of the
 // first `length` bars.
-std::vector<double> moving_average(const std::vector<double> &values, const SeriesSpec &spec)
+std::vector<double> moving_average(const std::vector<double> &values,
+                                   const SeriesDefinition &definition)
 {
-    size_t length = (size_t)spec.length;
+    size_t length = (size_t)definition.length;
     std::vector<double> out(values.size(), 0.0);
     if (values.size() < length)
         return out;
@@ -23,7 +24,7 @@ std::vector<double> moving_average(const std::vector<double> &values, const Seri
     out[length - 1] = sum / (double)length;
     double alpha = 2.0 / ((double)length + 1.0);
     for (size_t k = length; k < values.size(); k++) {
-        if (spec.kind == SeriesSpec::SMA) {
+        if (definition.kind == SeriesDefinition::SMA) {
             sum += values[k] - values[k - length];
             out[k] = sum / (double)length;
         } else {
@@ -33,12 +34,12 @@ std::vector<double> moving_average(const std::vector<double> &values, const Seri
     return out;
 }
 
-const std::vector<double> &price_of(const BarFile &bars, SeriesSpec::Price price)
+const std::vector<double> &price_of(const BarFile &bars, SeriesDefinition::Price price)
 {
     switch (price) {
-    case SeriesSpec::OPEN: return bars.open;
-    case SeriesSpec::HIGH: return bars.high;
-    case SeriesSpec::LOW: return bars.low;
+    case SeriesDefinition::OPEN: return bars.open;
+    case SeriesDefinition::HIGH: return bars.high;
+    case SeriesDefinition::LOW: return bars.low;
     default: return bars.close;
     }
 }
@@ -51,9 +52,9 @@ std::vector<double> newest_first(const std::vector<double> &values, size_t from)
 
 }  // namespace
 
-std::array<SeriesSpec, 9> default_series()
+std::array<SeriesDefinition, 9> default_series()
 {
-    using S = SeriesSpec;
+    using S = SeriesDefinition;
     return {{{S::SMA, S::CLOSE, 3},
              {S::SMA, S::CLOSE, 8},
              {S::SMA, S::CLOSE, 21},
@@ -65,18 +66,18 @@ std::array<SeriesSpec, 9> default_series()
              {S::SMA, S::LOW, 18}}};
 }
 
-SeriesSpec parse_series(const std::string &text, const std::string &where)
+SeriesDefinition parse_series(const std::string &text, const std::string &where)
 {
-    SeriesSpec spec{SeriesSpec::SMA, SeriesSpec::CLOSE, 0};
+    SeriesDefinition definition{SeriesDefinition::SMA, SeriesDefinition::CLOSE, 0};
     size_t colon = text.find(':');
     std::string kind = text.substr(0, 3);
     bool ok = colon != std::string::npos && colon > 3 && (kind == "sma" || kind == "ema");
-    spec.kind = kind == "ema" ? SeriesSpec::EMA : SeriesSpec::SMA;
+    definition.kind = kind == "ema" ? SeriesDefinition::EMA : SeriesDefinition::SMA;
     if (ok) {
         std::string digits = text.substr(3, colon - 3);
         ok = digits.size() <= 6 && digits.find_first_not_of("0123456789") == std::string::npos;
-        spec.length = ok ? std::stoi(digits) : 0;
-        ok = ok && spec.length >= 1;
+        definition.length = ok ? std::stoi(digits) : 0;
+        ok = ok && definition.length >= 1;
     }
     int price = -1;
     if (ok)
@@ -87,21 +88,21 @@ SeriesSpec parse_series(const std::string &text, const std::string &where)
         throw InputError(where + ": \"" + text +
                          "\" is not a series (sma or ema, a length, a colon and open, high, "
                          "low or close, as in sma21:close)");
-    spec.price = (SeriesSpec::Price)price;
-    return spec;
+    definition.price = (SeriesDefinition::Price)price;
+    return definition;
 }
 
-std::string series_name(const SeriesSpec &spec)
+std::string series_name(const SeriesDefinition &definition)
 {
-    return std::string(spec.kind == SeriesSpec::SMA ? "sma" : "ema") + std::to_string(spec.length) +
-           ":" + price_names[spec.price];
+    return std::string(definition.kind == SeriesDefinition::SMA ? "sma" : "ema") +
+           std::to_string(definition.length) + ":" + price_names[definition.price];
 }
 
-History build_history(const BarFile &bars, const std::array<SeriesSpec, 9> &series)
+History build_history(const BarFile &bars, const std::array<SeriesDefinition, 9> &series)
 {
     int longest = 1;
-    for (const SeriesSpec &spec : series)
-        longest = std::max(longest, spec.length);
+    for (const SeriesDefinition &definition : series)
+        longest = std::max(longest, definition.length);
     size_t count = bars.stamp.size();
     size_t from = std::min(count, (size_t)longest - 1);
     History history;

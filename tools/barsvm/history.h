@@ -11,7 +11,7 @@
 
 // One feature series: a simple or exponential moving average of `length`
 // bars of one price.
-struct SeriesSpec {
+struct SeriesDefinition {
     enum Kind { SMA, EMA } kind;
     enum Price { OPEN, HIGH, LOW, CLOSE } price;
     int length;
@@ -19,12 +19,12 @@ struct SeriesSpec {
 
 // The example host's three groups: averages of the closes (3, 8, 21 bars),
 // of the highs (5, 13, 34) and of the lows (2, 6, 18).
-std::array<SeriesSpec, 9> default_series();
+std::array<SeriesDefinition, 9> default_series();
 
 // Reads "sma21:close" or "ema8:high"; throws InputError (with `where` as
 // its place) for anything else.
-SeriesSpec parse_series(const std::string &text, const std::string &where);
-std::string series_name(const SeriesSpec &spec);
+SeriesDefinition parse_series(const std::string &text, const std::string &where);
+std::string series_name(const SeriesDefinition &definition);
 
 // Arrays indexed by bar, 0 the newest, as Example5 takes them.  entry is
 // the close.  Bars whose averages are not yet defined (the first length - 1
@@ -39,7 +39,7 @@ struct History {
     int index_of_time(int time) const { return size() - 1 - time; }
 };
 
-History build_history(const BarFile &bars, const std::array<SeriesSpec, 9> &series);
+History build_history(const BarFile &bars, const std::array<SeriesDefinition, 9> &series);
 
 // The oldest `count` bars alone, as if the newer ones did not exist yet.
 History history_prefix(const History &history, int count);
