@@ -14,9 +14,14 @@ set -euo pipefail
 main_packages=(
     cmake
     dpkg-dev
+    fonts-dejavu-core
     g++
+    libcairo2-dev
+    libcli11-dev
     make
+    nlohmann-json3-dev
     patch
+    pkg-config
     xz-utils
 )
 
@@ -31,7 +36,6 @@ tests_packages=(
     libgtest-dev
     libsvm-tools
     locales
-    pkg-config
 )
 
 # The 32-bit Windows DLL, cross-built with mingw-w64 and tested under Wine.
@@ -102,3 +106,4 @@ if [[ " $* " == *" tests "* ]] && ! locale -a 2>/dev/null | grep -qix 'de_DE\.ut
         || echo 'de_DE.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
     as_root locale-gen >/dev/null
 fi
+
