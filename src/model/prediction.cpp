@@ -1,7 +1,7 @@
 #include "model/prediction.h"
 
+#include "base/allocation.h"
 #include "model/libsvm_record.h"
-#include "scaling/matrix.h"
 
 #include <stdio.h>
 #include <stdlib.h>

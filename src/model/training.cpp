@@ -1,8 +1,8 @@
 #include "model/training.h"
 
+#include "base/allocation.h"
 #include "model/libsvm_record.h"
 #include "model/model_file.h"
-#include "scaling/matrix.h"
 
 #include <math.h>
 #include <stdint.h>
