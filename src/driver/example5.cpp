@@ -3,6 +3,7 @@
 #include "barsvm.h"
 
 #include "base/c_locale.h"
+#include "base/failure.h"
 #include "driver/export_files.h"
 #include "driver/file_name.h"
 #include "driver/labels.h"
@@ -16,7 +17,6 @@
 #include "scaling/scaling.h"
 
 #include <math.h>
-#include <stdio.h>
 
 namespace {
 
@@ -34,50 +34,34 @@ int predicts(int run_mode)
     return run_mode == BARSVM_PREDICT || run_mode == BARSVM_TRAIN_AND_PREDICT;
 }
 
-int report_null(const char *name)
-{
-    fprintf(stderr, "%s is null\n", name);
-    return -1;
-}
-
-int report_out_of_memory(void)
-{
-    fputs("Not enough memory\n", stderr);
-    return -1;
-}
-
 /* What must hold before any stage runs; a failure is one line on stderr. */
 int check_arguments(const struct host_bars *bars, const char *base_name, double point_size,
                     int horizon, const double *prediction_buffer, int run_mode,
                     int export_format)
 {
     if (!file_name_fits(base_name))
-        return output_file_refused(base_name != NULL ? base_name : "");
-    if (!(point_size > 0.0 && isfinite(point_size))) {
-        fputs("point_size must be a positive finite number\n", stderr);
-        return -1;
-    }
+        return failure_report_about(FAILURE_CANNOT_OPEN, base_name != NULL ? base_name : "");
+    if (!(point_size > 0.0 && isfinite(point_size)))
+        return failure_report(FAILURE_POINT_SIZE_NOT_POSITIVE);
     for (int s = 0; s < SERIES_COUNT; s++)
         if (bars->series[s] == NULL)
-            return report_null(series_names[s]);
+            return failure_report_about(FAILURE_IS_NULL, series_names[s]);
     if (trains(run_mode)) {
         /* A negative horizon would put the first training bar before bar 0. */
-        if (horizon < 0) {
-            fputs("horizon must be 0 or more\n", stderr);
-            return -1;
-        }
+        if (horizon < 0)
+            return failure_report(FAILURE_HORIZON_NEGATIVE);
         if (bars->entry_price == NULL)
-            return report_null("entry_price");
+            return failure_report_about(FAILURE_IS_NULL, "entry_price");
         if (bars->low_price == NULL)
-            return report_null("low_price");
+            return failure_report_about(FAILURE_IS_NULL, "low_price");
         if (bars->high_price == NULL)
-            return report_null("high_price");
+            return failure_report_about(FAILURE_IS_NULL, "high_price");
         if (bars->bar_stamp == NULL &&
             (export_format == EXPORT_RAW_CSV || export_format == EXPORT_SCALED_CSV))
-            return report_null("bar_stamp");
+            return failure_report_about(FAILURE_IS_NULL, "bar_stamp");
     }
     if (predicts(run_mode) && prediction_buffer == NULL)
-        return report_null("prediction_buffer");
+        return failure_report_about(FAILURE_IS_NULL, "prediction_buffer");
     return 0;
 }
 
@@ -93,9 +77,9 @@ struct svm_model *model_load(struct run_data *data, const char *base_name, int s
     if (!scaling_uses_training_statistics(scaling_method)) {
         int loaded = model_file_load(file_name, &model);
         if (loaded == MODEL_FILE_NO_MEMORY)
-            report_out_of_memory();
+            failure_report(FAILURE_NO_MEMORY);
         else if (loaded != 0)
-            output_file_refused(file_name);
+            failure_report_about(FAILURE_CANNOT_OPEN, file_name);
         return model;
     }
     char statistics_file[FILE_NAME_SIZE];
@@ -104,11 +88,12 @@ struct svm_model *model_load(struct run_data *data, const char *base_name, int s
     int loaded = model_file_load_with_statistics(file_name, statistics_file, scaling_method,
                                                  FEATURE_COUNT, &model, &statistics);
     if (loaded == MODEL_FILE_NO_MEMORY) {
-        report_out_of_memory();
+        failure_report(FAILURE_NO_MEMORY);
         return NULL;
     }
     if (loaded != 0) {
-        output_file_refused(loaded == MODEL_FILE_REFUSED ? file_name : statistics_file);
+        failure_report_about(FAILURE_CANNOT_OPEN,
+                             loaded == MODEL_FILE_REFUSED ? file_name : statistics_file);
         return NULL;
     }
     file_name_make(file_name, base_name, ".rg2");
@@ -153,7 +138,7 @@ int train_and_save(struct run_data *data, const char *base_name, double svm_c,
                                 FEATURE_COUNT, scaling_method);
         if (!scaling_statistics_complete(&statistics)) {
             scaling_statistics_free(&statistics);
-            return report_out_of_memory();
+            return failure_report(FAILURE_NO_MEMORY);
         }
         scaling_statistics_apply(&statistics, data->training_matrix, data->training_rows,
                                  extra_output, file_name);
@@ -190,24 +175,22 @@ int run(struct run_data *data, const struct host_bars *bars, int history_bars,
         return -1;
     /* Too few bars is reported as the allocation failure it would cause. */
     if (trains(run_mode) && training_rows < 0)
-        return report_out_of_memory();
+        return failure_report(FAILURE_NO_MEMORY);
     if (predicts(run_mode) && prediction_rows < 0)
-        return report_out_of_memory();
-    if (trains(run_mode) && training_rows == 0) {
-        fputs("no training rows\n", stderr);
-        return -1;
-    }
+        return failure_report(FAILURE_NO_MEMORY);
+    if (trains(run_mode) && training_rows == 0)
+        return failure_report(FAILURE_NO_TRAINING_ROWS);
 
     /* 2. and 3. The rows. */
     if (trains(run_mode)) {
         data->training_rows = (int)training_rows;
         if (rows_build_training(data, bars, &rule, point_size) != 0)
-            return report_out_of_memory();
+            return failure_report(FAILURE_NO_MEMORY);
     }
     if (predicts(run_mode)) {
         data->prediction_rows = (int)prediction_rows;
         if (rows_build_prediction(data, bars, point_size) != 0)
-            return report_out_of_memory();
+            return failure_report(FAILURE_NO_MEMORY);
     }
 
     /* 4. and 5. Scaling and model.  Under scaling methods 1 and 3 the
@@ -262,7 +245,7 @@ extern "C" BARSVM_API int BARSVM_CALL Example5(
        point, whatever the host's locale. */
     struct c_locale_scope locale;
     if (c_locale_enter(&locale) != 0)
-        return report_out_of_memory();
+        return failure_report(FAILURE_NO_MEMORY);
     int result;
     /* The model functions catch libsvm's allocation failures; nothing else
        that might throw may reach the host either. */
@@ -271,7 +254,7 @@ extern "C" BARSVM_API int BARSVM_CALL Example5(
                      target_points, point_size, spread_points, base_name, svm_c, svm_gamma,
                      prediction_buffer, export_format, scaling_method, run_mode, extra_output);
     } catch (...) {
-        result = report_out_of_memory();
+        result = failure_report(FAILURE_NO_MEMORY);
     }
     run_data_free(&data);
     c_locale_leave(&locale);

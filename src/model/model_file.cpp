@@ -18,6 +18,7 @@
 #include "model/model_file.h"
 
 #include "base/c_locale.h"
+#include "base/failure.h"
 #include "base/file_writer.h"
 #include "model/file_read.h"
 #include "model/libsvm_record.h"
@@ -142,10 +143,8 @@ int model_file_save_with_statistics(const char *model_file, const struct svm_mod
                                     const struct scaling_statistics *statistics)
 {
     struct c_locale_scope locale;
-    if (c_locale_enter(&locale) != 0) {
-        fputs("Not enough memory\n", stderr);
-        return -1;
-    }
+    if (c_locale_enter(&locale) != 0)
+        return failure_report(FAILURE_NO_MEMORY);
     model_lock_acquire();
     int result = save_locked(model_file, model, statistics_file, statistics);
     model_lock_release();

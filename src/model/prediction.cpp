@@ -1,9 +1,9 @@
 #include "model/prediction.h"
 
 #include "base/allocation.h"
+#include "base/failure.h"
 #include "model/libsvm_record.h"
 
-#include <stdio.h>
 #include <stdlib.h>
 
 #include <new>
@@ -13,17 +13,13 @@ int predict1(int rows, int columns, double *predictions, const double *const *sa
 {
     if (rows < 1)
         return 0;
-    if (columns < 0) {
-        fputs("no prediction columns\n", stderr);
-        return -1;
-    }
+    if (columns < 0)
+        return failure_report(FAILURE_NO_PREDICTION_COLUMNS);
     /* One row of nodes serves every sample row. */
     struct svm_node *nodes =
         (struct svm_node *)array_alloc((size_t)columns + 1, sizeof(struct svm_node));
-    if (nodes == NULL) {
-        fputs("Not enough memory\n", stderr);
-        return -1;
-    }
+    if (nodes == NULL)
+        return failure_report(FAILURE_NO_MEMORY);
     /* svm_predict allocates for each row; a failure leaves none of it. */
     struct libsvm_record record;
     libsvm_record_begin(&record, NULL);
@@ -39,8 +35,7 @@ int predict1(int rows, int columns, double *predictions, const double *const *sa
             predictions[i] = svm_predict(model, nodes);
         }
     } catch (const std::bad_alloc &) {
-        fputs("Not enough memory\n", stderr);
-        result = -1;
+        result = failure_report(FAILURE_NO_MEMORY);
     }
     libsvm_record_end(&record);
     free(nodes);
