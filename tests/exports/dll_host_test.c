@@ -10,7 +10,7 @@
  *
  * usage: dll_host_test path-of-barsvm.dll
  */
-#include "host_bars.h"
+#include "walk_bars.h"
 
 #include <windows.h>
 
@@ -163,7 +163,7 @@ enum { HISTORY_BARS = 300, PREDICT_BARS = 40, PREDICTIONS = PREDICT_BARS - 2 };
 
 /* An Example5 run through the stdcall entry that writes no report or
    export; its result, and the predictions in predictions. */
-static int call_example5(const struct host_bars *bars, const char *base_name, int misalign,
+static int call_example5(const struct walk_bars *bars, const char *base_name, int misalign,
                          int scaling_method, int run_mode, double *predictions)
 {
     struct arguments a = {{0}, 0};
@@ -194,7 +194,7 @@ static int call_example5(const struct host_bars *bars, const char *base_name, in
 
 /* A training and prediction run (run mode 3) under scaling_method; the
    predictions go to predictions and must be labels. */
-static void check_example5(const struct host_bars *bars, const char *base_name, int misalign,
+static void check_example5(const struct walk_bars *bars, const char *base_name, int misalign,
                            int scaling_method, double *predictions)
 {
     CHECK(call_example5(bars, base_name, misalign, scaling_method, 3, predictions) == 0,
@@ -240,8 +240,8 @@ int main(int argc, char **argv)
     char model_file[MAX_PATH + 64 + 4];
     snprintf(model_file, sizeof model_file, "%s.mod", base_name);
 
-    static struct host_bars bars;
-    host_bars_make(&bars, HISTORY_BARS, 7u);
+    static struct walk_bars bars;
+    walk_bars_make(&bars, HISTORY_BARS, 7u);
     double first[PREDICTIONS], predictions[PREDICTIONS];
     for (int misalign = 0; misalign < 16; misalign += 4) {
         check_file_exports(path, misalign);
