@@ -7,7 +7,6 @@
 #include "driver/export_files.h"
 #include "driver/file_name.h"
 #include "driver/labels.h"
-#include "driver/output_file.h"
 #include "driver/report.h"
 #include "driver/rows.h"
 #include "driver/run_data.h"
