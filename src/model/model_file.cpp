@@ -24,16 +24,29 @@ enum { TEMP_NAME_SIZE = 512 };
 
 namespace {
 
+/* 0 when the file holds a model that a load accepts, -1 when it cannot be
+   read, MODEL_FILE_UNLOADABLE otherwise. */
+int check_saved_model(const char *name)
+{
+    FILE *file = fopen(name, "rb");
+    if (file == NULL)
+        return -1;
+    int sound = model_check(file);
+    fclose(file);
+    return sound ? 0 : MODEL_FILE_UNLOADABLE;
+}
+
 int save_locked(const char *model_file, const struct svm_model *model)
 {
     char temp_name[TEMP_NAME_SIZE];
     if (temp_file_create(temp_name, sizeof temp_name, model_file) != 0)
         return -1;
-    if (svm_save_model(temp_name, model) != 0 || file_replace(temp_name, model_file) != 0) {
+    int result = svm_save_model(temp_name, model) != 0 ? -1 : check_saved_model(temp_name);
+    if (result == 0 && file_replace(temp_name, model_file) != 0)
+        result = -1;
+    if (result != 0)
         remove(temp_name);
-        return -1;
-    }
-    return 0;
+    return result;
 }
 
 struct svm_model *load_locked(const char *model_file)

@@ -4,10 +4,17 @@
 
 #include <svm.h>
 
-/* Writes model to a new temporary file beside model_file and renames it
-   over model_file, so that a reader of model_file finds the old model or
-   the new one, never part of one.  Returns 0, or -1 when the file could not
-   be written, with model_file as it was and no temporary file left. */
+/* What model_file_save returns when the model, as written, is one that a
+   load would refuse (see model_check.h), such as one whose rho is not
+   finite. */
+enum { MODEL_FILE_UNLOADABLE = -2 };
+
+/* Writes model to a new temporary file beside model_file, checks it as a
+   load would, and renames it over model_file, so that a reader of
+   model_file finds the old model or the new one, never part of one.
+   Returns 0; -1 when the file could not be written; MODEL_FILE_UNLOADABLE
+   when the model written would not load.  On a failure model_file is as it
+   was and no temporary file is left. */
 int model_file_save(const char *model_file, const struct svm_model *model);
 
 /* The model in model_file, or null when the file cannot be opened or is

@@ -3,6 +3,7 @@
 #include "model/model_file.h"
 #include "scaling/matrix.h"
 
+#include <float.h>
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -71,6 +72,11 @@ int arguments_refused(const double *labels, const double *const *samples, int co
         fprintf(stderr, "training row %d holds a value that is not finite\n", row);
         return 1;
     }
+    for (row = 0; row < rows; row++)
+        if (training_row_too_large(samples[row], columns)) {
+            fprintf(stderr, "training row %d is too large for the RBF kernel\n", row);
+            return 1;
+        }
     return 0;
 }
 
@@ -85,6 +91,15 @@ struct svm_model *train(const struct svm_problem *problem, const struct svm_para
 }
 
 }  // namespace
+
+int training_row_too_large(const double *sample, int columns)
+{
+    double sum = 0.0;
+    for (int j = 0; j < columns; j++)
+        sum += sample[j] * sample[j];
+    /* False for NaN as well. */
+    return !(sum <= DBL_MAX / 2);
+}
 
 size_t training_node_count(const double *const *samples, int columns, int rows)
 {
@@ -162,10 +177,13 @@ int svm_create_model_dyn_par(const double *labels, const double *const *samples,
             fputs("Not enough memory\n", stderr);
             result = -1;
         } else {
-            if (model_file_save(model_file, model) != 0) {
+            int saved = model_file_save(model_file, model);
+            if (saved == MODEL_FILE_UNLOADABLE)
+                fprintf(stderr, "the trained model would not load; %s left as it was\n",
+                        model_file);
+            else if (saved != 0)
                 fprintf(stderr, "can't open file %s\n", model_file);
-                result = -1;
-            }
+            result = saved == 0 ? 0 : -1;
             svm_free_and_destroy_model(&model);
         }
     }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -239,6 +241,33 @@ TEST_F(ModelFile, AcceptsOtherClassificationModelsAPredictionCanUse)
     };
     for (const auto &c : cases)
         EXPECT_TRUE(loads(c.text)) << c.name << ":\n" << c.text;
+}
+
+TEST_F(ModelFile, AModelThatWouldNotLoadIsNotSaved)
+{
+    struct svm_model *loaded = model_file_load(model_file.c_str());
+    ASSERT_NE(nullptr, loaded);
+    const double nan_value = std::nan(""), infinity = HUGE_VAL;
+    const struct {
+        const char *name;
+        double *value;
+        double poison;
+    } cases[] = {{"rho NaN", &loaded->rho[1], nan_value},
+                 {"coefficient infinite", &loaded->sv_coef[0][3], -infinity},
+                 {"node value NaN", &loaded->SV[2][0].value, nan_value}};
+    for (const auto &c : cases) {
+        double kept = *c.value;
+        *c.value = c.poison;
+        EXPECT_EQ(MODEL_FILE_UNLOADABLE, model_file_save(model_file.c_str(), loaded)) << c.name;
+        EXPECT_EQ(model, read_text_file(model_file)) << c.name;
+        *c.value = kept;
+    }
+    EXPECT_EQ(0, model_file_save(model_file.c_str(), loaded));
+    svm_free_and_destroy_model(&loaded);
+    EXPECT_EQ(model, read_text_file(model_file));
+    // Neither failure left its temporary file.
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(scratch.path),
+                               std::filesystem::directory_iterator()));
 }
 
 TEST_F(ModelFile, AcceptsWindowsLineEnds)
