@@ -7,6 +7,7 @@
 #include "driver/labels.h"
 #include "driver/output_file.h"
 #include "driver/report.h"
+#include "driver/row_checks.h"
 #include "driver/rows.h"
 #include "driver/run_data.h"
 #include "model/model_file.h"
@@ -18,10 +19,6 @@
 #include <stdio.h>
 
 namespace {
-
-const char *const series_names[SERIES_COUNT] = {
-    "series1_a", "series1_b", "series1_c", "series2_a", "series2_b",
-    "series2_c", "series3_a", "series3_b", "series3_c"};
 
 int trains(int run_mode)
 {
@@ -58,7 +55,7 @@ int check_arguments(const struct host_bars *bars, const char *base_name, double 
     }
     for (int s = 0; s < SERIES_COUNT; s++)
         if (bars->series[s] == NULL)
-            return report_null(series_names[s]);
+            return report_null(series_name(s));
     if (trains(run_mode)) {
         /* A negative horizon would put the first training bar before bar 0. */
         if (horizon < 0) {
@@ -126,16 +123,21 @@ int run(struct run_data *data, const struct host_bars *bars, int history_bars,
         return -1;
     }
 
-    /* 2. and 3. The rows. */
+    /* 2. and 3. The rows, then the series values that they read, before
+       scaling can spread a NaN. */
     if (trains(run_mode)) {
         data->training_rows = (int)training_rows;
         if (rows_build_training(data, bars, &rule, point_size) != 0)
             return report_out_of_memory();
+        if (history_check(bars, horizon, data->training_rows) != 0)
+            return -1;
     }
     if (predicts(run_mode)) {
         data->prediction_rows = (int)prediction_rows;
         if (rows_build_prediction(data, bars, point_size) != 0)
             return report_out_of_memory();
+        if (history_check(bars, 0, data->prediction_rows) != 0)
+            return -1;
     }
 
     /* 4. Scaling.  The prediction rows go first: under scaling methods 2 and
@@ -157,6 +159,8 @@ int run(struct run_data *data, const struct host_bars *bars, int history_bars,
 
     /* 5. Model.  Run mode 3 predicts from the file it has just written. */
     if (trains(run_mode)) {
+        if (training_rows_check(data, horizon) != 0)
+            return -1;
         file_name_make(file_name, base_name, ".mod");
         if (svm_create_model_dyn_par(data->label_vector, data->training_matrix, FEATURE_COUNT,
                                      data->training_rows, file_name, svm_c, svm_gamma) != 0)

@@ -87,7 +87,11 @@ TEST_F(ModelRun, AModelThatCannotBeLoadedStopsThePrediction)
         const char *contents;
     } cases[] = {{"missing", false, ""},
                  {"truncated", true, "svm_type c_svc\nkernel_type rbf\ngamma 0.5\nnr_class 2\n"
-                                     "total_sv 2\nrho 0.1\nlabel 1 -1\nnr_sv 1 1\nSV\n1 1:0.5 \n"}};
+                                     "total_sv 2\nrho 0.1\nlabel 1 -1\nnr_sv 1 1\nSV\n1 1:0.5 \n"},
+                 // Complete, but it would predict 7.
+                 {"label 7", true, "svm_type c_svc\nkernel_type rbf\ngamma 0.5\nnr_class 2\n"
+                                   "total_sv 2\nrho 0.1\nlabel 7 -1\nnr_sv 1 1\nSV\n1 1:0.5 \n"
+                                   "-1 1:-0.5 \n"}};
     for (const auto &c : cases) {
         if (c.exists)
             write_file(mod, c.contents);
