@@ -183,6 +183,25 @@ TEST_F(ModelRun, WritesTheModelThatSvmTrainWrites)
 #endif
 }
 
+TEST_F(ModelRun, PredictsFromModelsThatSvmTrainMadeFromTheTrnExport)
+{
+#if defined(BARSVM_SVM_TRAIN) && !defined(_WIN32)
+    // Every kernel but the precomputed one, and nu-classification.
+    args.export_format = 3;
+    ASSERT_EQ(0, run(BARSVM_TRAIN, args.base_name));
+    for (const char *options : {"-t 0", "-t 1", "-t 2", "-t 3", "-s 1 -n 0.1"}) {
+        std::string command = std::string("\"") + BARSVM_SVM_TRAIN + "\" -q " + options + " \"" +
+                              args.base_name + ".trn\" \"" + args.base_name + ".mod\"";
+        ASSERT_EQ(0, std::system(command.c_str())) << command;
+        buffer.assign(buffer.size(), untouched);
+        EXPECT_EQ(0, run(BARSVM_PREDICT, args.base_name)) << options;
+        EXPECT_TRUE(all_labels(predictions())) << options;
+    }
+#else
+    GTEST_SKIP() << "svm-train is not available";
+#endif
+}
+
 TEST_F(ModelRun, PredictionsReadOneWholeModelWhileAnotherThreadReplacesIt)
 {
     // The writer alternates two models; every prediction run must load one
