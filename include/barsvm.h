@@ -63,9 +63,20 @@ extern "C" {
  * cannot be loaded, a base_name longer than 251 characters), "no training
  * rows", or a line naming the argument that was refused (a null array, a
  * point_size that is not a positive finite number, a negative horizon, a C
- * or gamma that libsvm refuses, training rows that are not finite).  The
- * model file is replaced in one step, so a concurrent prediction run reads
- * the old model or the new one.
+ * or gamma that libsvm refuses, training rows that are not finite).  A
+ * series value that a row reads and that is not a finite number stops the
+ * run before scaling with "bar N: series2_a is not a finite number" (the
+ * first such value, newest bar first); a training row whose scaled features
+ * are so large that the RBF kernel would overflow (a squared norm above
+ * half the largest double, such as unscaled features near 1e154 or a tiny
+ * point_size) stops it before training with "bar N: the scaled features are
+ * too large for the RBF kernel".  The model file is replaced in one step,
+ * so a concurrent prediction run reads the old model or the new one, and
+ * only by a model that a prediction run would load: otherwise "the trained
+ * model would not load; NAME left as it was".  A prediction run loads only
+ * a classification model (as libsvm's svm-train also makes from the ".trn"
+ * export, with any kernel but a precomputed one) whose labels are 1, -1 and
+ * -2 and whose numbers are all finite.
  */
 BARSVM_API int BARSVM_CALL Example5(
     const double *bar_stamp, const double *entry_price,

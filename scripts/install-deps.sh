@@ -2,6 +2,7 @@
 # Installs, with apt-get, what the build needs and is missing.
 #   install-deps.sh linux    the Linux library, its tests and examples
 #   install-deps.sh windows  also the 32-bit Windows DLL: mingw-w64, Wine
+#   install-deps.sh fuzz     also clang and its libFuzzer for the fuzz targets
 # Safe to run again: packages already installed are left alone.
 set -euo pipefail
 
@@ -46,4 +47,15 @@ if [ -n "$wanted" ] || [ "${updated-unset}" != unset ]; then
     as_root apt-get -o DPkg::Lock::Timeout=600 update -q
     # shellcheck disable=SC2086
     [ -z "$wanted" ] || as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q $wanted
+fi
+
+# The fuzz targets: clang, with libFuzzer and the sanitizer runtimes from
+# libclang-rt-dev, and nothing that they only recommend.
+if [ "${1:-linux}" = fuzz ]; then
+    wanted=$(missing clang libclang-rt-dev)
+    if [ -n "$wanted" ]; then
+        as_root apt-get -o DPkg::Lock::Timeout=600 update -q
+        # shellcheck disable=SC2086
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends $wanted
+    fi
 fi
