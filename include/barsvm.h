@@ -59,19 +59,27 @@ extern "C" {
  *
  * Returns 0 when the run finished and -1 when it stopped on a failure, which
  * it reports as one line on stderr: "Not enough memory" (also for too few
- * bars), "can't open file NAME" (a file that cannot be written, a model that
- * cannot be loaded, a base_name longer than 251 characters), "no training
- * rows", or a line naming the argument that was refused (a null array, a
- * point_size that is not a positive finite number, a negative horizon, a C
- * or gamma that libsvm refuses, training rows that are not finite).  A
- * series value that a row reads and that is not a finite number stops the
- * run before scaling with "bar N: series2_a is not a finite number" (the
- * first such value, newest bar first); a training row whose scaled features
- * are so large that the RBF kernel would overflow (a squared norm above
- * half the largest double, such as unscaled features near 1e154 or a tiny
- * point_size) stops it before training with "bar N: the scaled features are
- * too large for the RBF kernel".  The model file is replaced in one step,
- * so a concurrent prediction run reads the old model or the new one, and
+ * bars), "can't open file NAME" (a file that cannot be created, a model that
+ * cannot be loaded, a base_name longer than 251 characters), "can't write
+ * file NAME" (a write that failed later, such as on a full disk), "no
+ * training rows", or a line naming the argument that was refused (a null
+ * array, a point_size that is not a positive finite number, a negative
+ * horizon, a C or gamma that libsvm refuses, training rows that are not
+ * finite).  A series value that a row reads and that is not a finite
+ * number stops the run before scaling with "bar N: series2_a is not a
+ * finite number" (the first such value, newest bar first); a training row
+ * whose scaled features are so large that the RBF kernel would overflow (a
+ * squared norm above half the largest double, such as unscaled features
+ * near 1e154 or a tiny point_size) stops it before training with "bar N:
+ * the scaled features are too large for the RBF kernel".
+ *
+ * Every file that a run writes is written to a temporary file beside it and
+ * then replaced in one step, so a reader finds the old file or the new one,
+ * never part of one, and a file whose writing fails keeps its old contents.
+ * A range file that fails is reported the same way, but the run goes on.
+ * A name that a directory, FIFO, device or read-only file holds is refused
+ * with "can't open file NAME" and left as it is; a symbolic link stays a
+ * link and the file it points at is replaced.  The model file is replaced
  * only by a model that a prediction run would load: otherwise "the trained
  * model would not load; NAME left as it was".  A prediction run loads only
  * a classification model (as libsvm's svm-train also makes from the ".trn"
@@ -106,6 +114,12 @@ BARSVM_API int BARSVM_CALL Example5(
  * without moving; both return 0xFFFFFFFF on failure.  gFileDelete returns
  * 1 when the file was removed, else 0.  gFileClose returns nonzero, or 0
  * for a handle that is not open.
+ *
+ * Handles are the library's own numbers, not the system's descriptors or
+ * HANDLEs: a handle that gFileOpen did not return (0, 1, 2, another
+ * library's descriptor) or that was closed gets the failure result of each
+ * function and never reaches a file, not even one opened after it.  At
+ * most 4096 handles are open at once; gFileOpen returns -1 beyond that.
  */
 BARSVM_API int BARSVM_CALL gFileOpen(const char *path, int mode);
 BARSVM_API int BARSVM_CALL gFileClose(int handle);

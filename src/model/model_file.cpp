@@ -1,7 +1,7 @@
 /*
  * Every call into libsvm's svm_save_model and svm_load_model goes through
- * here and holds the model lock, the one piece of state that the library
- * keeps across threads.  libsvm's loader reads lines into a static buffer
+ * here and holds the model lock, the one piece of state that training and
+ * prediction keep across threads.  libsvm's loader reads lines into a static buffer
  * and parses them with strtok, and both functions switch the process locale
  * to "C" and back, so two of them running at once on different threads can
  * crash or parse numbers in the wrong locale.  The check that precedes a
@@ -14,39 +14,45 @@
  */
 #include "model/model_file.h"
 
+#include "base/file_writer.h"
 #include "model/model_check.h"
 #include "model/platform.h"
 
 #include <stdio.h>
 
-/* Room for the model file name and the suffix of its temporary file. */
-enum { TEMP_NAME_SIZE = 512 };
-
 namespace {
 
-/* 0 when the file holds a model that a load accepts, -1 when it cannot be
-   read, MODEL_FILE_UNLOADABLE otherwise. */
-int check_saved_model(const char *name)
+/* The check of a saved model before it replaces the earlier one, with the
+   name of its temporary file: 1 when a load would accept it and it may be
+   put in place.  A refusal writes its own line. */
+int saved_model_accepted(const char *temp_name, const char *model_file)
 {
-    FILE *file = fopen(name, "rb");
-    if (file == NULL)
-        return -1;
+    FILE *file = fopen(temp_name, "rb");
+    if (file == NULL) {
+        fprintf(stderr, "can't write file %s\n", model_file);
+        return 0;
+    }
     int sound = model_check(file);
     fclose(file);
-    return sound ? 0 : MODEL_FILE_UNLOADABLE;
+    if (!sound)
+        fprintf(stderr, "the trained model would not load; %s left as it was\n", model_file);
+    return sound;
 }
 
+/* libsvm writes the model by name, to the writer's temporary file; it
+   checks its own writes and its fclose. */
 int save_locked(const char *model_file, const struct svm_model *model)
 {
-    char temp_name[TEMP_NAME_SIZE];
-    if (temp_file_create(temp_name, sizeof temp_name, model_file) != 0)
+    struct file_writer writer;
+    if (file_writer_begin_by_name(&writer, model_file, model_file) != 0)
         return -1;
-    int result = svm_save_model(temp_name, model) != 0 ? -1 : check_saved_model(temp_name);
-    if (result == 0 && file_replace(temp_name, model_file) != 0)
-        result = -1;
-    if (result != 0)
-        remove(temp_name);
-    return result;
+    if (svm_save_model(writer.temp_name, model) != 0)
+        return file_writer_fail(&writer);
+    if (!saved_model_accepted(writer.temp_name, model_file)) {
+        file_writer_abort(&writer);
+        return -1;
+    }
+    return file_writer_commit(&writer);
 }
 
 struct svm_model *load_locked(const char *model_file)

@@ -4,17 +4,14 @@
 
 #include <svm.h>
 
-/* What model_file_save returns when the model, as written, is one that a
-   load would refuse (see model_check.h), such as one whose rho is not
-   finite. */
-enum { MODEL_FILE_UNLOADABLE = -2 };
-
 /* Writes model to a new temporary file beside model_file, checks it as a
-   load would, and renames it over model_file, so that a reader of
-   model_file finds the old model or the new one, never part of one.
-   Returns 0; -1 when the file could not be written; MODEL_FILE_UNLOADABLE
-   when the model written would not load.  On a failure model_file is as it
-   was and no temporary file is left. */
+   load would (model_check.h), and renames it over model_file, so that a
+   reader of model_file finds the old model or the new one, never part of
+   one (base/file_writer.h).  Returns 0, or -1 after "can't open file
+   <model_file>" or "can't write file <model_file>" on stderr, or after
+   "the trained model would not load; <model_file> left as it was" for a
+   model that a load would refuse (such as one whose rho is not finite),
+   with model_file as it was and no temporary file left. */
 int model_file_save(const char *model_file, const struct svm_model *model);
 
 /* The model in model_file, or null when the file cannot be opened or is

@@ -177,13 +177,8 @@ int svm_create_model_dyn_par(const double *labels, const double *const *samples,
             fputs("Not enough memory\n", stderr);
             result = -1;
         } else {
-            int saved = model_file_save(model_file, model);
-            if (saved == MODEL_FILE_UNLOADABLE)
-                fprintf(stderr, "the trained model would not load; %s left as it was\n",
-                        model_file);
-            else if (saved != 0)
-                fprintf(stderr, "can't open file %s\n", model_file);
-            result = saved == 0 ? 0 : -1;
+            if (model_file_save(model_file, model) != 0)
+                result = -1;
             svm_free_and_destroy_model(&model);
         }
     }

@@ -44,10 +44,10 @@ int training_row_too_large(const double *sample, int columns);
    a C or gamma that is not finite or that libsvm rejects, a label or sample
    that is not finite, and a row too large for the kernel.  Returns 0, or
    -1 after the line on stderr ("Not enough memory" for an allocation
-   failure, "can't open file <model_file>" for a model that cannot be
-   written, "the trained model would not load; <model_file> left as it
-   was" for a model that a load would refuse, such as one whose rho is not
-   finite). */
+   failure, "can't open file <model_file>" or "can't write file
+   <model_file>" for a model that cannot be written, "the trained model
+   would not load; <model_file> left as it was" for a model that a load
+   would refuse, such as one whose rho is not finite). */
 int svm_create_model_dyn_par(const double *labels, const double *const *samples, int columns,
                              int rows, const char *model_file, double C, double gamma);
 

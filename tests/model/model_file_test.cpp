@@ -258,7 +258,11 @@ TEST_F(ModelFile, AModelThatWouldNotLoadIsNotSaved)
     for (const auto &c : cases) {
         double kept = *c.value;
         *c.value = c.poison;
-        EXPECT_EQ(MODEL_FILE_UNLOADABLE, model_file_save(model_file.c_str(), loaded)) << c.name;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(-1, model_file_save(model_file.c_str(), loaded)) << c.name;
+        EXPECT_EQ("the trained model would not load; " + model_file + " left as it was\n",
+                  testing::internal::GetCapturedStderr())
+            << c.name;
         EXPECT_EQ(model, read_text_file(model_file)) << c.name;
         *c.value = kept;
     }
