@@ -2,13 +2,16 @@
 //   fuzz_seeds EXAMPLE5_FOLDER MODEL_FOLDER
 // EXAMPLE5_FOLDER gets inputs for the Example5 target (see
 // example5_input.h) that make complete runs in every run mode, export
-// format, scaling method and extra output; MODEL_FOLDER gets the model
+// format, scaling method and extra output, and two runs that stop at a
+// value of their rows; MODEL_FOLDER gets the model
 // files that the training runs among them write, and one of them with
 // "\r\n" line ends as a Windows build writes it.
 #include "example5_input.h"
 #include "fuzz_folder.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -75,6 +78,21 @@ int main(int argc, char **argv)
                 crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
             write_bytes(model_folder + "/model-crlf", crlf);
         }
+    }
+    // Runs that stop at their rows: a NaN in series2_a at bar 50, and with
+    // scaling method 0 a series1_a value that makes features near 1e154.
+    const struct {
+        uint8_t scaling_method, array;
+        double value;
+    } stopped[] = {{1, 7, std::nan("")}, {0, 4, 1e150}};
+    for (const auto &s : stopped) {
+        uint8_t bytes[INPUT_PREFIX + INPUT_EDIT] = {1, 122, 32, 12, 36, 36, 6, 0, 0, 0, 0,
+                                                    s.scaling_method, 0, 255, 7};
+        bytes[INPUT_PREFIX] = s.array;
+        bytes[INPUT_PREFIX + 1] = 50;
+        std::memcpy(&bytes[INPUT_PREFIX + 3], &s.value, sizeof s.value);
+        write_bytes(example5_folder + "/seed-" + std::to_string(written++),
+                    std::string((const char *)bytes, sizeof bytes));
     }
     std::printf("%d Example5 inputs, %d models\n", written, models + 1);
     return 0;

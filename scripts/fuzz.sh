@@ -25,9 +25,10 @@ cmake --build "$build" -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" \
 mkdir -p "$build/seeds/example5" "$build/seeds/model_load" "$build/logs" "$build/crashes"
 "$build/fuzz/fuzz_seeds" "$build/seeds/example5" "$build/seeds/model_load" >"$build/logs/seeds.log"
 
-# The Example5 input's edits follow its 43-byte prefix; model files take
-# libFuzzer's default, the size of the largest seed.
-declare -A options=([model_load]="" [example5]="-max_len=512")
+# The Example5 input's edits follow its 43-byte prefix, so its inputs may be
+# longer from the start; model files take libFuzzer's default length, that
+# of the largest seed.
+declare -A options=([model_load]="" [example5]="-max_len=512 -len_control=0")
 pids=()
 for target in "${targets[@]}"; do
     mkdir -p "$build/corpus/$target"
