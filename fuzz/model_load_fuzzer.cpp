@@ -60,13 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         file.write((const char *)data, (std::streamsize)size);
     }
     int sound = checked(input_name);
-    struct svm_model *model = model_file_load(input_name.c_str());
+    struct svm_model *model;
+    int loaded = model_file_load(input_name.c_str(), &model);
     if (!sound) {
-        if (model != nullptr)
+        if (loaded == 0)
             fail("a model that the check refuses was loaded");
         return 0;
     }
-    if (model == nullptr)
+    if (loaded != 0)
         fail("a model that the check accepts did not load");
     const double *row_pointers[ROWS];
     for (int i = 0; i < ROWS; i++)

@@ -15,10 +15,10 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(model_load example5)
 
-scripts/install-deps.sh fuzz
+scripts/install-deps.sh main fuzz
 build=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DBARSVM_FUZZ=ON -DBARSVM_TESTS=OFF >/dev/null
+    -DBARSVM_FUZZ=ON -DBARSVM_TESTS=OFF -DBARSVM_EXAMPLES=OFF -DBARSVM_TOOLS=OFF >/dev/null
 cmake --build "$build" -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" \
     --target fuzz_seeds "${targets[@]/%/_fuzzer}"
 

@@ -7,6 +7,8 @@
 
 #include <stddef.h>
 
+struct scaling_statistics; /* scaling/scaling.h */
+
 /* A libsvm problem whose rows all point into one block of nodes. */
 struct training_set {
     struct svm_problem problem;
@@ -50,5 +52,14 @@ int training_row_too_large(const double *sample, int columns);
    would refuse, such as one whose rho is not finite). */
 int svm_create_model_dyn_par(const double *labels, const double *const *samples, int columns,
                              int rows, const char *model_file, double C, double gamma);
+
+/* svm_create_model_dyn_par that also saves statistics, whose fields are all
+   present, to statistics_file beside the model, for a later prediction-only
+   run (model_file_save_with_statistics); a statistics file that cannot be
+   written is reported like a model file, by its own name. */
+int svm_create_model_with_statistics(const double *labels, const double *const *samples,
+                                     int columns, int rows, const char *model_file, double C,
+                                     double gamma, const char *statistics_file,
+                                     const struct scaling_statistics *statistics);
 
 #endif

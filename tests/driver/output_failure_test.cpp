@@ -37,13 +37,14 @@ struct OutputCase {
     int extra_output;
     int result;             // the result when that file cannot be written
     bool message_names_base; // ".csv" failures name base_name alone
+    int scaling_method = 1;  // 2 for the statistics saved beside the model
 };
 
 const OutputCase output_cases[] = {
     {".mod", 1, 0, 0, -1, false}, {".out", 3, 0, 1, -1, false},
     {".rg1", 1, 0, 2, 0, false},  {".rg2", 3, 0, 2, 0, false},
     {".csv", 1, 1, 0, -1, true},  {".trn", 1, 3, 0, -1, false},
-    {".tst", 1, 3, 0, -1, false},
+    {".tst", 1, 3, 0, -1, false}, {".scl", 1, 0, 0, -1, false, 2},
 };
 
 class OutputFailure : public RunTest {
@@ -55,6 +56,7 @@ protected:
         args.run_mode = c.run_mode;
         args.export_format = c.export_format;
         args.extra_output = c.extra_output;
+        args.scaling_method = c.scaling_method;
     }
     std::string file(const char *extension) const { return args.base_name + extension; }
     std::string shown(const OutputCase &c) const
@@ -224,9 +226,11 @@ TEST_F(OutputFailure, AFullDiskLeavesCompleteFilesOrTheEarlierOnes)
         int export_format;
         int extra_output;
         std::vector<const char *> files;
+        int scaling_method = 1;
     } runs[] = {
         {"report and sparse exports", 3, 1, {".mod", ".out", ".trn", ".tst"}},
         {"range files and csv", 1, 2, {".mod", ".rg1", ".rg2", ".csv"}},
+        {"statistics beside the model", 0, 2, {".mod", ".scl", ".rg1", ".rg2"}, 2},
     };
     bars = random_bars(400, 7);
     args.history_bars = 400;
@@ -240,6 +244,7 @@ TEST_F(OutputFailure, AFullDiskLeavesCompleteFilesOrTheEarlierOnes)
         SCOPED_TRACE(r.name);
         args.export_format = r.export_format;
         args.extra_output = r.extra_output;
+        args.scaling_method = r.scaling_method;
         // The complete files, written with the whole file system free.
         ASSERT_EQ(0, run_example5(bars, args, buffer.data()));
         std::map<std::string, std::string> complete;
