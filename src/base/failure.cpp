@@ -22,6 +22,14 @@ const char *const failure_about_formats[FAILURE_ABOUT_COUNT] = {
     "can't write file %s\n",
     "%s is null\n",
     "%s\n",
+    "the trained model would not load; %s left as it was\n",
+};
+
+/* In the order of enum failure_at; each takes its number once. */
+const char *const failure_at_formats[FAILURE_AT_COUNT] = {
+    "training row %d holds a value that is not finite\n",
+    "training row %d is too large for the RBF kernel\n",
+    "bar %d: the scaled features are too large for the RBF kernel\n",
 };
 
 }  // namespace
@@ -38,8 +46,14 @@ int failure_report_about(enum failure_about failure, const char *subject)
     return -1;
 }
 
-int failure_report_row_not_finite(int row)
+int failure_report_at(enum failure_at failure, int number)
 {
-    fprintf(stderr, "training row %d holds a value that is not finite\n", row);
+    fprintf(stderr, failure_at_formats[failure], number);
+    return -1;
+}
+
+int failure_report_series_not_finite(int bar, const char *series)
+{
+    fprintf(stderr, "bar %d: %s is not a finite number\n", bar, series);
     return -1;
 }

@@ -28,12 +28,23 @@ enum failure_about {
     FAILURE_CANNOT_WRITE,   /* "can't write file NAME" */
     FAILURE_IS_NULL,        /* "NAME is null": a missing array of the host's */
     FAILURE_LIBSVM_REFUSAL, /* the reason that libsvm gives, as it stands */
+    FAILURE_MODEL_WOULD_NOT_LOAD, /* "the trained model would not load; NAME left as it was" */
     FAILURE_ABOUT_COUNT
 };
 
 int failure_report_about(enum failure_about failure, const char *subject);
 
-/* "training row ROW holds a value that is not finite" */
-int failure_report_row_not_finite(int row);
+/* The lines about a training row or a bar, by its number. */
+enum failure_at {
+    FAILURE_ROW_NOT_FINITE,  /* "training row ROW holds a value that is not finite" */
+    FAILURE_ROW_TOO_LARGE,   /* "training row ROW is too large for the RBF kernel" */
+    FAILURE_BAR_TOO_LARGE,   /* "bar BAR: the scaled features are too large for the RBF kernel" */
+    FAILURE_AT_COUNT
+};
+
+int failure_report_at(enum failure_at failure, int number);
+
+/* "bar BAR: SERIES is not a finite number" */
+int failure_report_series_not_finite(int bar, const char *series);
 
 #endif

@@ -8,6 +8,7 @@
 #include "driver/file_name.h"
 #include "driver/labels.h"
 #include "driver/report.h"
+#include "driver/row_checks.h"
 #include "driver/rows.h"
 #include "driver/run_data.h"
 #include "driver/run_options.h"
@@ -19,10 +20,6 @@
 #include <math.h>
 
 namespace {
-
-const char *const series_names[SERIES_COUNT] = {
-    "series1_a", "series1_b", "series1_c", "series2_a", "series2_b",
-    "series2_c", "series3_a", "series3_b", "series3_c"};
 
 int trains(int run_mode)
 {
@@ -45,7 +42,7 @@ int check_arguments(const struct run_data *data, const struct run_options *optio
         return failure_report(FAILURE_POINT_SIZE_NOT_POSITIVE);
     for (int s = 0; s < SERIES_COUNT; s++)
         if (bars->series[s] == NULL)
-            return failure_report_about(FAILURE_IS_NULL, series_names[s]);
+            return failure_report_about(FAILURE_IS_NULL, series_name(s));
     if (trains(options->run_mode)) {
         /* A negative horizon would put the first training bar before bar 0. */
         if (options->horizon < 0)
@@ -147,10 +144,12 @@ int train_and_save(struct run_data *data, const struct run_options *options)
     }
     file_name_make(file_name, options->base_name, ".mod");
     file_name_make(statistics_file, options->base_name, ".scl");
-    int result = svm_create_model_with_statistics(
-        data->label_vector, data->training_matrix, FEATURE_COUNT, data->training_rows,
-        file_name, options->svm_c, options->svm_gamma, statistics_file,
-        saves_statistics ? &statistics : NULL);
+    int result = training_rows_check(data, options->horizon);
+    if (result == 0)
+        result = svm_create_model_with_statistics(
+            data->label_vector, data->training_matrix, FEATURE_COUNT, data->training_rows,
+            file_name, options->svm_c, options->svm_gamma, statistics_file,
+            saves_statistics ? &statistics : NULL);
     scaling_statistics_free(&statistics);
     return result;
 }
@@ -177,16 +176,21 @@ int run(struct run_data *data, const struct run_options *options)
     if (trains(run_mode) && training_rows == 0)
         return failure_report(FAILURE_NO_TRAINING_ROWS);
 
-    /* 2. and 3. The rows. */
+    /* 2. and 3. The rows, then the series values that they read, before
+       scaling can spread a NaN. */
     if (trains(run_mode)) {
         data->training_rows = (int)training_rows;
         if (rows_build_training(data, &data->bars, &rule, options->point_size) != 0)
             return failure_report(FAILURE_NO_MEMORY);
+        if (history_check(&data->bars, options->horizon, data->training_rows) != 0)
+            return -1;
     }
     if (predicts(run_mode)) {
         data->prediction_rows = (int)prediction_rows;
         if (rows_build_prediction(data, &data->bars, options->point_size) != 0)
             return failure_report(FAILURE_NO_MEMORY);
+        if (history_check(&data->bars, 0, data->prediction_rows) != 0)
+            return -1;
     }
 
     /* 4. and 5. Scaling and model.  Under scaling methods 1 and 3 the

@@ -5,6 +5,7 @@
 #include "model/libsvm_record.h"
 #include "model/model_file.h"
 
+#include <float.h>
 #include <math.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -64,7 +65,10 @@ int arguments_check(const double *labels, const double *const *samples, int colu
         return failure_report(FAILURE_SVM_GAMMA_NOT_FINITE);
     int row = first_row_not_finite(labels, samples, columns, rows);
     if (row >= 0)
-        return failure_report_row_not_finite(row);
+        return failure_report_at(FAILURE_ROW_NOT_FINITE, row);
+    for (row = 0; row < rows; row++)
+        if (training_row_too_large(samples[row], columns))
+            return failure_report_at(FAILURE_ROW_TOO_LARGE, row);
     return 0;
 }
 
@@ -99,6 +103,15 @@ int train_and_save(const struct svm_problem *problem, const struct svm_parameter
 }
 
 }  // namespace
+
+int training_row_too_large(const double *sample, int columns)
+{
+    double sum = 0.0;
+    for (int j = 0; j < columns; j++)
+        sum += sample[j] * sample[j];
+    /* False for NaN as well. */
+    return !(sum <= DBL_MAX / 2);
+}
 
 size_t training_node_count(const double *const *samples, int columns, int rows)
 {
