@@ -35,19 +35,48 @@ if(NOT EXISTS ${libsvm_source_dir}/svm.cpp)
     PATTERNS libsvm-3.24+ds/svm.cpp libsvm-3.24+ds/svm.h libsvm-3.24+ds/COPYRIGHT)
 endif()
 
-# The shared library carries libsvm inside it, with every libsvm symbol
-# hidden.  Every other program of the build (the test programs) links
-# libsvm as a shared library of its own: the tests' malloc wrapper then sees
-# the library's own allocations and not libsvm's.  A target takes the
-# static copy when its property BARSVM_STATIC_LIBSVM is set.
-add_library(barsvm_libsvm_static STATIC ${libsvm_source_dir}/svm.cpp)
-set_target_properties(barsvm_libsvm_static PROPERTIES
-  POSITION_INDEPENDENT_CODE ON
-  CXX_VISIBILITY_PRESET hidden
-  VISIBILITY_INLINES_HIDDEN ON)
-add_library(barsvm_libsvm_shared SHARED ${libsvm_source_dir}/svm.cpp)
-set_target_properties(barsvm_libsvm_shared PROPERTIES OUTPUT_NAME svm)
+# The patch series of cmake/libsvm-patches, each patch with its reason at
+# its head, is applied to a copy of svm.cpp; the tarball's own files stay as
+# they are.  The copy is made again whenever a patch changes.
+file(GLOB libsvm_patches ${PROJECT_SOURCE_DIR}/cmake/libsvm-patches/*.patch)
+list(SORT libsvm_patches)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${libsvm_patches})
+set(libsvm_patched_dir ${libsvm_download_dir}/patched)
+set(libsvm_patch_stamp ${BARSVM_LIBSVM_SHA256})
+foreach(patch IN LISTS libsvm_patches)
+  file(SHA256 ${patch} patch_sha256)
+  string(APPEND libsvm_patch_stamp " ${patch_sha256}")
+endforeach()
+set(libsvm_applied_stamp "")
+if(EXISTS ${libsvm_patched_dir}/applied.stamp)
+  file(READ ${libsvm_patched_dir}/applied.stamp libsvm_applied_stamp)
+endif()
+if(NOT libsvm_applied_stamp STREQUAL libsvm_patch_stamp)
+  find_program(BARSVM_PATCH patch REQUIRED)
+  file(REMOVE_RECURSE ${libsvm_patched_dir})
+  file(MAKE_DIRECTORY ${libsvm_patched_dir})
+  file(COPY ${libsvm_source_dir}/svm.cpp DESTINATION ${libsvm_patched_dir})
+  foreach(patch IN LISTS libsvm_patches)
+    execute_process(COMMAND ${BARSVM_PATCH} --batch --quiet -p1 -i ${patch}
+      WORKING_DIRECTORY ${libsvm_patched_dir} RESULT_VARIABLE patch_status)
+    if(NOT patch_status EQUAL 0)
+      message(FATAL_ERROR "libsvm sources: ${patch} does not apply to svm.cpp")
+    endif()
+  endforeach()
+  file(WRITE ${libsvm_patched_dir}/applied.stamp "${libsvm_patch_stamp}")
+endif()
+
+# barsvm_libsvm_source(TARGET): compiles the patched svm.cpp into TARGET,
+# with src/model/libsvm_hooks.h forced in front of it; its symbols take the
+# target's visibility, so the shared library shows none of them.  libsvm's
+# own warnings are not ours to mend.  TARGET also gets libsvm's svm.h.
 add_library(barsvm_libsvm INTERFACE)
 target_include_directories(barsvm_libsvm SYSTEM INTERFACE ${libsvm_source_dir})
-target_link_libraries(barsvm_libsvm INTERFACE
-  $<IF:$<BOOL:$<TARGET_PROPERTY:BARSVM_STATIC_LIBSVM>>,barsvm_libsvm_static,barsvm_libsvm_shared>)
+function(barsvm_libsvm_source target)
+  set(source ${libsvm_patched_dir}/svm.cpp)
+  target_sources(${target} PRIVATE ${source})
+  set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES
+    COMPILE_OPTIONS "-include;${PROJECT_SOURCE_DIR}/src/model/libsvm_hooks.h;-w"
+    OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/src/model/libsvm_hooks.h;${PROJECT_SOURCE_DIR}/src/model/libsvm_memory.h;${PROJECT_SOURCE_DIR}/src/model/libsvm_stdio.h")
+  target_link_libraries(${target} PUBLIC barsvm_libsvm)
+endfunction()

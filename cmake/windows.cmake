@@ -41,14 +41,13 @@ endif()
 # barsvm_windows_dll(TARGET): TARGET becomes barsvm.dll, exporting exactly
 # the names of src/exports/barsvm.def (each export under its plain and its
 # stdcall-decorated name) and importing nothing but Windows system DLLs:
-# a host machine has no mingw runtime, so libgcc, libstdc++, winpthread and
-# libsvm are linked in statically.
+# a host machine has no mingw runtime, so libgcc, libstdc++ and winpthread
+# are linked in statically.
 function(barsvm_windows_dll target)
   set(def_file ${PROJECT_SOURCE_DIR}/src/exports/barsvm.def)
   target_sources(${target} PRIVATE ${def_file})
   target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
   set_target_properties(${target} PROPERTIES
     PREFIX ""
-    BARSVM_STATIC_LIBSVM ON
     LINK_DEPENDS ${def_file})
 endfunction()

@@ -49,23 +49,50 @@ extern "C" {
  * scaling_method: 1 standardises each feature column by its own mean and
  * standard deviation, 3 maps it onto -1 ... 1 by its own minimum and
  * maximum; 2 and 4 do the same to the training rows but scale the
- * prediction rows with the training rows' statistics (so a prediction-only
- * run leaves them unscaled and says so on stderr); anything else scales
- * nothing.  extra_output: 1 writes the prediction report base_name + ".out",
- * 2 writes the statistics applied to base_name + ".rg1" (training rows) and
- * ".rg2" (prediction rows).  export_format: 1 writes the raw training data
+ * prediction rows with the statistics of the unscaled training rows;
+ * anything else scales nothing.  Under 1 and 3 the prediction rows take the
+ * statistics of the batch itself, so a bar's prediction depends on the
+ * other bars predicted with it (on predict_bars); under 2 and 4 it does
+ * not.  A training run under 2 or 4 saves those statistics beside its
+ * model in base_name + ".scl", and a prediction-only run under 2 or 4
+ * needs the ".scl" of the training run that wrote its ".mod": it stops with
+ * "can't open file NAME.scl" when that file is missing, damaged, or
+ * written for another method or another model.
+ *
+ * extra_output: 1 writes the prediction report base_name + ".out", 2 writes
+ * the statistics applied to base_name + ".rg1" (training rows) and ".rg2"
+ * (prediction rows).  export_format: 1 writes the raw training data
  * to base_name + ".csv", 2 the scaled training rows, 3 the scaled training
  * and prediction rows in libsvm's text format to ".trn" and ".tst".
  *
  * Returns 0 when the run finished and -1 when it stopped on a failure, which
  * it reports as one line on stderr: "Not enough memory" (also for too few
- * bars), "can't open file NAME" (a file that cannot be written, a model that
- * cannot be loaded, a base_name longer than 251 characters), "no training
- * rows", or a line naming the argument that was refused (a null array, a
- * point_size that is not a positive finite number, a negative horizon, a C
- * or gamma that libsvm refuses, training rows that are not finite).  The
- * model file is replaced in one step, so a concurrent prediction run reads
- * the old model or the new one.
+ * bars), "can't open file NAME" (a file that cannot be created, a model that
+ * cannot be loaded, a base_name longer than 251 characters), "can't write
+ * file NAME" (a write that failed later, such as on a full disk), "no
+ * training rows", or a line naming the argument that was refused (a null
+ * array, a point_size that is not a positive finite number, a negative
+ * horizon, a C or gamma that libsvm refuses, training rows that are not
+ * finite).
+ *
+ * Every file that a run writes is written to a temporary file beside it and
+ * then replaced in one step, so a reader finds the old file or the new one,
+ * never part of one, and a file whose writing fails keeps its old contents;
+ * a concurrent prediction run reads the old model or the new one, each with
+ * its own ".scl".
+ * A range file that fails is reported the same way, but the run goes on.
+ * A name that a directory, FIFO, device or read-only file holds is refused
+ * with "can't open file NAME" and left as it is; a symbolic link stays a
+ * link and the file it points at is replaced.
+ *
+ * A run takes nothing from the host but what it is given: a failed
+ * allocation anywhere in it, libsvm's included, is "Not enough memory" with
+ * every block of the run released and the earlier model left as it was.
+ * Every number that a run writes or reads has "." for its decimal point,
+ * whatever locale the host's process or calling thread uses, and a run
+ * never changes the process locale.  A prediction run reads the model file
+ * once and loads what it checked; on Windows it opens the file with read,
+ * write and delete sharing, so another process may replace it meanwhile.
  */
 BARSVM_API int BARSVM_CALL Example5(
     const double *bar_stamp, const double *entry_price,
@@ -95,6 +122,12 @@ BARSVM_API int BARSVM_CALL Example5(
  * without moving; both return 0xFFFFFFFF on failure.  gFileDelete returns
  * 1 when the file was removed, else 0.  gFileClose returns nonzero, or 0
  * for a handle that is not open.
+ *
+ * Handles are the library's own numbers, not the system's descriptors or
+ * HANDLEs: a handle that gFileOpen did not return (0, 1, 2, another
+ * library's descriptor) or that was closed gets the failure result of each
+ * function and never reaches a file, not even one opened after it.  At
+ * most 4096 handles are open at once; gFileOpen returns -1 beyond that.
  */
 BARSVM_API int BARSVM_CALL gFileOpen(const char *path, int mode);
 BARSVM_API int BARSVM_CALL gFileClose(int handle);

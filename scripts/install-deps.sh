@@ -19,7 +19,7 @@ missing() {
 }
 
 packages=(cmake make g++ pkg-config libsvm-tools googletest libgtest-dev
-          libbenchmark-dev binutils dpkg-dev xz-utils)
+          libbenchmark-dev binutils dpkg-dev xz-utils patch locales)
 # The library compiles libsvm from Debian's source package, which
 # "apt-get source" fetches only with a deb-src entry: one is made from the
 # system's Debian entries, in the same format, when none exists.
@@ -46,4 +46,12 @@ if [ -n "$wanted" ] || [ "${updated-unset}" != unset ]; then
     as_root apt-get -o DPkg::Lock::Timeout=600 update -q
     # shellcheck disable=SC2086
     [ -z "$wanted" ] || as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q $wanted
+fi
+
+# The locale tests run the library beside threads that use a locale whose
+# decimal point is a comma.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+    grep -qx 'de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null \
+        || echo 'de_DE.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+    as_root locale-gen >/dev/null
 fi

@@ -2,6 +2,7 @@
    its stages. */
 #include "barsvm.h"
 
+#include "base/c_locale.h"
 #include "driver/export_files.h"
 #include "driver/file_name.h"
 #include "driver/labels.h"
@@ -80,15 +81,52 @@ int check_arguments(const struct host_bars *bars, const char *base_name, double 
     return 0;
 }
 
-/* Loads the model in file_name, predicts every prediction row, releases the
+/* Loads the model of base_name, under scaling methods 2 and 4 with the
+   statistics of its training run, which then scale the prediction rows;
+   null after the line on stderr when either cannot be had. */
+struct svm_model *model_load(struct run_data *data, const char *base_name, int scaling_method,
+                             int extra_output)
+{
+    char file_name[FILE_NAME_SIZE];
+    file_name_make(file_name, base_name, ".mod");
+    struct svm_model *model;
+    if (!scaling_uses_training_statistics(scaling_method)) {
+        int loaded = model_file_load(file_name, &model);
+        if (loaded == MODEL_FILE_NO_MEMORY)
+            report_out_of_memory();
+        else if (loaded != 0)
+            output_file_refused(file_name);
+        return model;
+    }
+    char statistics_file[FILE_NAME_SIZE];
+    file_name_make(statistics_file, base_name, ".scl");
+    struct scaling_statistics statistics;
+    int loaded = model_file_load_with_statistics(file_name, statistics_file, scaling_method,
+                                                 FEATURE_COUNT, &model, &statistics);
+    if (loaded == MODEL_FILE_NO_MEMORY) {
+        report_out_of_memory();
+        return NULL;
+    }
+    if (loaded != 0) {
+        output_file_refused(loaded == MODEL_FILE_REFUSED ? file_name : statistics_file);
+        return NULL;
+    }
+    file_name_make(file_name, base_name, ".rg2");
+    scaling_statistics_apply(&statistics, data->prediction_matrix, data->prediction_rows,
+                             extra_output, file_name);
+    scaling_statistics_free(&statistics);
+    return model;
+}
+
+/* Predicts every prediction row with the model of base_name, releases the
    model and copies the predictions to the host; prediction_buffer is
    untouched on a failure. */
-int predict_from_model_file(struct run_data *data, const char *file_name,
-                            double *prediction_buffer)
+int predict_from_model_file(struct run_data *data, const char *base_name, int scaling_method,
+                            int extra_output, double *prediction_buffer)
 {
-    struct svm_model *model = model_file_load(file_name);
+    struct svm_model *model = model_load(data, base_name, scaling_method, extra_output);
     if (model == NULL)
-        return output_file_refused(file_name);
+        return -1;
     int result = predict1(data->prediction_rows, FEATURE_COUNT, data->prediction_vector,
                           data->prediction_matrix, model);
     svm_free_and_destroy_model(&model);
@@ -96,6 +134,40 @@ int predict_from_model_file(struct run_data *data, const char *file_name,
         return -1;
     dvec_copy(prediction_buffer, data->prediction_vector, data->prediction_rows);
     return 0;
+}
+
+/* Scales the training rows, trains and saves the model.  Under scaling
+   methods 2 and 4 the statistics of the unscaled rows scale them (as
+   svm_normalize_sample would) and are saved beside the model, so that the
+   rows of a later prediction run are scaled with the very numbers that the
+   model was trained with; without memory for them the run stops. */
+int train_and_save(struct run_data *data, const char *base_name, double svm_c,
+                   double svm_gamma, int scaling_method, int extra_output)
+{
+    struct scaling_statistics statistics = {};
+    int saves_statistics = scaling_uses_training_statistics(scaling_method);
+    char file_name[FILE_NAME_SIZE], statistics_file[FILE_NAME_SIZE];
+    file_name_make(file_name, base_name, ".rg1");
+    if (saves_statistics) {
+        scaling_statistics_take(&statistics, data->training_matrix, data->training_rows,
+                                FEATURE_COUNT, scaling_method);
+        if (!scaling_statistics_complete(&statistics)) {
+            scaling_statistics_free(&statistics);
+            return report_out_of_memory();
+        }
+        scaling_statistics_apply(&statistics, data->training_matrix, data->training_rows,
+                                 extra_output, file_name);
+    } else {
+        svm_normalize_sample(data->training_matrix, FEATURE_COUNT, data->training_rows,
+                             scaling_method, extra_output, file_name);
+    }
+    file_name_make(file_name, base_name, ".mod");
+    file_name_make(statistics_file, base_name, ".scl");
+    int result = svm_create_model_with_statistics(
+        data->label_vector, data->training_matrix, FEATURE_COUNT, data->training_rows,
+        file_name, svm_c, svm_gamma, statistics_file, saves_statistics ? &statistics : NULL);
+    scaling_statistics_free(&statistics);
+    return result;
 }
 
 int run(struct run_data *data, const struct host_bars *bars, int history_bars,
@@ -138,35 +210,23 @@ int run(struct run_data *data, const struct host_bars *bars, int history_bars,
             return report_out_of_memory();
     }
 
-    /* 4. Scaling.  The prediction rows go first: under scaling methods 2 and
-       4 they take the statistics of the training rows as they were before
-       the training rows were scaled themselves.  base_name was checked to
-       fit file_name. */
+    /* 4. and 5. Scaling and model.  Under scaling methods 1 and 3 the
+       prediction rows take their own statistics; under 2 and 4 those that
+       the training run saved beside its model, as it loads (run mode 3 too,
+       which predicts from the files that it has just written).  base_name
+       was checked to fit file_name. */
     char file_name[FILE_NAME_SIZE];
-    if (predicts(run_mode)) {
+    if (predicts(run_mode) && !scaling_uses_training_statistics(scaling_method)) {
         file_name_make(file_name, base_name, ".rg2");
-        svm_normalize_test(data->training_matrix, data->prediction_matrix, FEATURE_COUNT,
-                           data->training_rows, data->prediction_rows, scaling_method,
-                           extra_output, file_name);
+        svm_normalize_test(NULL, data->prediction_matrix, FEATURE_COUNT, 0,
+                           data->prediction_rows, scaling_method, extra_output, file_name);
     }
-    if (trains(run_mode)) {
-        file_name_make(file_name, base_name, ".rg1");
-        svm_normalize_sample(data->training_matrix, FEATURE_COUNT, data->training_rows,
-                             scaling_method, extra_output, file_name);
-    }
-
-    /* 5. Model.  Run mode 3 predicts from the file it has just written. */
-    if (trains(run_mode)) {
-        file_name_make(file_name, base_name, ".mod");
-        if (svm_create_model_dyn_par(data->label_vector, data->training_matrix, FEATURE_COUNT,
-                                     data->training_rows, file_name, svm_c, svm_gamma) != 0)
-            return -1;
-    }
-    if (predicts(run_mode)) {
-        file_name_make(file_name, base_name, ".mod");
-        if (predict_from_model_file(data, file_name, prediction_buffer) != 0)
-            return -1;
-    }
+    if (trains(run_mode) &&
+        train_and_save(data, base_name, svm_c, svm_gamma, scaling_method, extra_output) != 0)
+        return -1;
+    if (predicts(run_mode) && predict_from_model_file(data, base_name, scaling_method,
+                                                      extra_output, prediction_buffer) != 0)
+        return -1;
 
     /* 6. Report. */
     if (predicts(run_mode) && extra_output == 1 &&
@@ -198,8 +258,14 @@ extern "C" BARSVM_API int BARSVM_CALL Example5(
                              {series1_a, series1_b, series1_c, series2_a, series2_b,
                               series2_c, series3_a, series3_b, series3_c}};
     struct run_data data = {0, 0, NULL, NULL, NULL, NULL};
+    /* Every number that the run writes or reads has a "." for its decimal
+       point, whatever the host's locale. */
+    struct c_locale_scope locale;
+    if (c_locale_enter(&locale) != 0)
+        return report_out_of_memory();
     int result;
-    /* libsvm allocates with new; nothing it throws may reach the host. */
+    /* The model functions catch libsvm's allocation failures; nothing else
+       that might throw may reach the host either. */
     try {
         result = run(&data, &bars, history_bars, predict_bars, horizon, stop_points,
                      target_points, point_size, spread_points, base_name, svm_c, svm_gamma,
@@ -208,5 +274,6 @@ extern "C" BARSVM_API int BARSVM_CALL Example5(
         result = report_out_of_memory();
     }
     run_data_free(&data);
+    c_locale_leave(&locale);
     return result;
 }

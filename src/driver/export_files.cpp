@@ -2,19 +2,17 @@
 
 #include "driver/output_file.h"
 
-#include <stdio.h>
-
 namespace {
 
 /* One .csv line: bar, row, stamp, entry, low, high and label, then 27 values. */
-void write_csv_line(FILE *file, const struct host_bars *bars, int bar, int row, double label,
-                    const double *values)
+void write_csv_line(struct file_writer *file, const struct host_bars *bars, int bar, int row,
+                    double label, const double *values)
 {
-    fprintf(file, "%d,%d,%10.0f,%g,%g,%g,%g", bar, row, bars->bar_stamp[bar],
-            bars->entry_price[bar], bars->low_price[bar], bars->high_price[bar], label);
+    file_writer_printf(file, "%d,%d,%10.0f,%g,%g,%g,%g", bar, row, bars->bar_stamp[bar],
+                       bars->entry_price[bar], bars->low_price[bar], bars->high_price[bar], label);
     for (int n = 0; n < FEATURE_COUNT; n++)
-        fprintf(file, ",%g", values[n]);
-    fputs("\n", file);
+        file_writer_printf(file, ",%g", values[n]);
+    file_writer_puts(file, "\n");
 }
 
 /* The nine series at bars bar, bar + 1 and bar + 2, in the order of the
@@ -29,19 +27,18 @@ void raw_series(double *values, const struct host_bars *bars, int bar)
 int write_csv(const struct run_data *data, const struct host_bars *bars, int horizon,
               int export_format, const char *base_name, char *file_name)
 {
-    FILE *file = output_file_open(file_name, base_name, ".csv");
-    if (file == NULL)
-        return output_file_refused(base_name);
+    struct file_writer file;
+    if (output_file_begin(&file, file_name, base_name, ".csv", base_name) != 0)
+        return -1;
     for (int j = 0; j < data->training_rows; j++) {
         int bar = horizon + j;
         double raw[FEATURE_COUNT];
         if (export_format == EXPORT_RAW_CSV)
             raw_series(raw, bars, bar);
         const double *values = export_format == EXPORT_RAW_CSV ? raw : data->training_matrix[j];
-        write_csv_line(file, bars, bar, j, data->label_vector[j], values);
+        write_csv_line(&file, bars, bar, j, data->label_vector[j], values);
     }
-    fclose(file);
-    return 0;
+    return file_writer_commit(&file);
 }
 
 /* rows lines of libsvm's sparse format, all 27 features, zeros included;
@@ -49,17 +46,16 @@ int write_csv(const struct run_data *data, const struct host_bars *bars, int hor
 int write_sparse(const double *labels, const double *const *matrix, int rows,
                  const char *base_name, const char *extension, char *file_name)
 {
-    FILE *file = output_file_open(file_name, base_name, extension);
-    if (file == NULL)
-        return output_file_refused(file_name);
+    struct file_writer file;
+    if (output_file_begin(&file, file_name, base_name, extension, NULL) != 0)
+        return -1;
     for (int j = 0; j < rows; j++) {
-        fprintf(file, "%g", labels != NULL ? labels[j] : 0.0);
+        file_writer_printf(&file, "%g", labels != NULL ? labels[j] : 0.0);
         for (int n = 0; n < FEATURE_COUNT; n++)
-            fprintf(file, " %d:%g", n + 1, matrix[j][n]);
-        fputs("\n", file);
+            file_writer_printf(&file, " %d:%g", n + 1, matrix[j][n]);
+        file_writer_puts(&file, "\n");
     }
-    fclose(file);
-    return 0;
+    return file_writer_commit(&file);
 }
 
 }  // namespace

@@ -16,10 +16,12 @@ enum {
    rows in data; training row j belongs to bar horizon + j and prediction row
    j to bar j.  The .tst file gets one line per prediction row, none when
    the run built none.  Every line ends with "\n"; there is no header.
-   file_name is the run's buffer of FILE_NAME_SIZE characters.  Returns 0,
-   or -1 after "can't open file" on stderr, naming base_name for the .csv
-   file and the full file name for .trn and .tst; a .tst failure leaves a
-   complete .trn file. */
+   file_name is the run's buffer of FILE_NAME_SIZE characters.  Each file
+   is replaced only once it is complete.  Returns 0, or -1 after one line on
+   stderr: "can't open file" naming base_name for the .csv file and the full
+   file name for .trn and .tst, or "can't write file" with the full file
+   name; the failed file keeps its earlier contents, and a .tst failure
+   leaves a complete .trn file. */
 int export_files_write(const struct run_data *data, const struct host_bars *bars, int horizon,
                        int export_format, const char *base_name, char *file_name);
 

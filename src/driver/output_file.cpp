@@ -2,13 +2,16 @@
 
 #include "driver/file_name.h"
 
-FILE *output_file_open(char *file_name, const char *base_name, const char *extension)
+#include <stdio.h>
+
+int output_file_begin(struct file_writer *writer, char *file_name, const char *base_name,
+                      const char *extension, const char *shown_name)
 {
     if (file_name_make(file_name, base_name, extension) != 0) {
         file_name[0] = '\0';
-        return NULL;
+        return output_file_refused(shown_name != NULL ? shown_name : file_name);
     }
-    return fopen(file_name, "w");
+    return file_writer_begin(writer, file_name, shown_name != NULL ? shown_name : file_name);
 }
 
 int output_file_refused(const char *name)

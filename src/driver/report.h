@@ -6,8 +6,9 @@
    with the number of predictions equal to 1, -1 and -2; a value equal to
    none of them (NaN included) is written and counted nowhere.  The file
    ends right after the last count.  file_name is the run's buffer of
-   FILE_NAME_SIZE characters.  Returns 0, or -1 after "can't open file" with
-   the full file name on stderr. */
+   FILE_NAME_SIZE characters.  Returns 0, or -1 after "can't open file" or
+   "can't write file" with the full file name on stderr, an earlier report
+   left as it was. */
 int report_write(const double *predictions, int prediction_rows, const char *base_name,
                  char *file_name);
 

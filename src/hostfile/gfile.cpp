@@ -1,7 +1,8 @@
-/* The gFile exports: the rules that hold on every platform, then the
-   platform's own call (host_file.h). */
+/* The gFile exports: the rules that hold on every platform, the handle
+   checks (handle_table.h), then the platform's own call (host_file.h). */
 #include "barsvm.h"
 
+#include "hostfile/handle_table.h"
 #include "hostfile/host_file.h"
 
 /* The text that gFileRead hands back: the bytes read and a terminating zero,
@@ -14,22 +15,25 @@ extern "C" BARSVM_API int BARSVM_CALL gFileOpen(const char *path, int mode)
        for any other value. */
     if (mode < 1 || mode > 3)
         return -1;
-    return host_file_open(path, mode);
+    host_file file = host_file_open(path, mode);
+    if (file == HOST_FILE_NONE)
+        return -1;
+    return handle_table_add(file);
 }
 
 extern "C" BARSVM_API int BARSVM_CALL gFileClose(int handle)
 {
-    /* -1 is what a failed open returned.  On Windows it is also the
-       process's own pseudo-handle, which CloseHandle would accept, so the
-       host is told here that nothing was open. */
-    if (handle == -1)
-        return 0;
-    return host_file_close(handle);
+    return handle_table_close(handle);
 }
 
 extern "C" BARSVM_API int BARSVM_CALL gFileWrite(int handle, const char *text)
 {
-    return host_file_write(handle, text);
+    host_file file;
+    if (!handle_table_use(handle, &file))
+        return 0;
+    int result = host_file_write(file, text);
+    handle_table_done(handle);
+    return result;
 }
 
 extern "C" BARSVM_API const char *BARSVM_CALL gFileRead(int handle, int count)
@@ -42,7 +46,12 @@ extern "C" BARSVM_API const char *BARSVM_CALL gFileRead(int handle, int count)
     /* A count that would not leave room for the zero, or a negative one,
        reads as much as fits. */
     unsigned wanted = count < 0 || (unsigned)count > longest ? longest : (unsigned)count;
-    unsigned got = host_file_read(handle, text, wanted);
+    unsigned got = 0;
+    host_file file;
+    if (handle_table_use(handle, &file)) {
+        got = host_file_read(file, text, wanted);
+        handle_table_done(handle);
+    }
     text[got] = '\0';
     return text;
 }
@@ -50,7 +59,12 @@ extern "C" BARSVM_API const char *BARSVM_CALL gFileRead(int handle, int count)
 extern "C" BARSVM_API unsigned int BARSVM_CALL gFileSeek(int handle, int distance,
                                                          int origin)
 {
-    return host_file_seek(handle, distance, origin);
+    host_file file;
+    if (!handle_table_use(handle, &file))
+        return HOST_FILE_BAD_POSITION;
+    unsigned position = host_file_seek(file, distance, origin);
+    handle_table_done(handle);
+    return position;
 }
 
 extern "C" BARSVM_API int BARSVM_CALL gFileDelete(const char *path)
@@ -60,5 +74,10 @@ extern "C" BARSVM_API int BARSVM_CALL gFileDelete(const char *path)
 
 extern "C" BARSVM_API unsigned int BARSVM_CALL gFileSize(int handle)
 {
-    return host_file_size(handle);
+    host_file file;
+    if (!handle_table_use(handle, &file))
+        return HOST_FILE_BAD_POSITION;
+    unsigned size = host_file_size(file);
+    handle_table_done(handle);
+    return size;
 }

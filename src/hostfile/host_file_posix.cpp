@@ -1,4 +1,4 @@
-/* The gFile calls over POSIX descriptors.  A handle is the descriptor
+/* The gFile calls over POSIX descriptors; a host_file is the descriptor
    number.  The sharing rule is kept with open-file-description locks
    (F_OFD_SETLK) over the whole file: each handle holds a read lock, or a
    write lock when it can write.  These locks belong to the handle alone, so
@@ -9,6 +9,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -16,6 +17,23 @@
 
 /* The largest position that a 32-bit result can report. */
 static const off_t LAST_POSITION = (off_t)0xFFFFFFFFu;
+
+static pthread_mutex_t handle_table_mutex = PTHREAD_MUTEX_INITIALIZER;
+
+void handle_table_lock(void)
+{
+    pthread_mutex_lock(&handle_table_mutex);
+}
+
+void handle_table_unlock(void)
+{
+    pthread_mutex_unlock(&handle_table_mutex);
+}
+
+void host_file_not_open(void)
+{
+    errno = EBADF;
+}
 
 static struct flock whole_file(short type)
 {
@@ -36,37 +54,37 @@ static int lock_whole_file(int fd, short type)
     return fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-int host_file_open(const char *path, int mode)
+host_file host_file_open(const char *path, int mode)
 {
     if (path == NULL)
-        return -1;
+        return HOST_FILE_NONE;
     const int access = mode == 1 ? O_RDONLY : mode == 2 ? O_WRONLY : O_RDWR;
     /* Not inherited by programs the host starts, like a Windows handle
        opened without inheritance; a lock left behind in a child would keep
        the file shut after the host closed it. */
     int fd = open(path, access | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0)
-        return -1;
+        return HOST_FILE_NONE;
     if (!lock_whole_file(fd, mode == 1 ? F_RDLCK : F_WRLCK)) {
         close(fd);
-        return -1;
+        return HOST_FILE_NONE;
     }
     return fd;
 }
 
-int host_file_close(int handle)
+int host_file_close(host_file file)
 {
-    return close(handle) == 0;
+    return close((int)file) == 0;
 }
 
-int host_file_write(int handle, const char *text)
+int host_file_write(host_file file, const char *text)
 {
     const char *next = text != NULL ? text : "";
     size_t left = strlen(next);
     /* An empty text still makes one call, so that it fails on a handle that
        cannot write. */
     for (;;) {
-        ssize_t written = write(handle, next, left);
+        ssize_t written = write((int)file, next, left);
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0 || (written == 0 && left > 0))
@@ -78,13 +96,13 @@ int host_file_write(int handle, const char *text)
     }
 }
 
-unsigned host_file_read(int handle, char *buffer, unsigned count)
+unsigned host_file_read(host_file file, char *buffer, unsigned count)
 {
     /* Like a read of a Windows file: as much as asked for, unless the end
        of the file or an error comes first. */
     unsigned done = 0;
     while (done < count) {
-        ssize_t got = read(handle, buffer + done, count - done);
+        ssize_t got = read((int)file, buffer + done, count - done);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -94,16 +112,17 @@ unsigned host_file_read(int handle, char *buffer, unsigned count)
     return done;
 }
 
-unsigned host_file_seek(int handle, int distance, int origin)
+unsigned host_file_seek(host_file file, int distance, int origin)
 {
+    int fd = (int)file;
     off_t base;
     if (origin == 0) {
         base = 0;
     } else if (origin == 1) {
-        base = lseek(handle, 0, SEEK_CUR);
+        base = lseek(fd, 0, SEEK_CUR);
     } else if (origin == 2) {
         struct stat status;
-        base = fstat(handle, &status) == 0 ? status.st_size : -1;
+        base = fstat(fd, &status) == 0 ? status.st_size : -1;
     } else {
         return HOST_FILE_BAD_POSITION;
     }
@@ -115,15 +134,15 @@ unsigned host_file_seek(int handle, int distance, int origin)
     long long target = (long long)base + distance;
     if (target < 0 || target > (long long)LAST_POSITION)
         return HOST_FILE_BAD_POSITION;
-    if (lseek(handle, (off_t)target, SEEK_SET) < 0)
+    if (lseek(fd, (off_t)target, SEEK_SET) < 0)
         return HOST_FILE_BAD_POSITION;
     return (unsigned)target;
 }
 
-unsigned host_file_size(int handle)
+unsigned host_file_size(host_file file)
 {
     struct stat status;
-    if (fstat(handle, &status) != 0)
+    if (fstat((int)file, &status) != 0)
         return HOST_FILE_BAD_POSITION;
     return (unsigned)((unsigned long long)status.st_size & 0xFFFFFFFFu);
 }

@@ -1,54 +1,71 @@
-/* The gFile calls over the Windows file API (ANSI functions).  A handle is
-   the HANDLE value itself, carried in 32 bits; results are passed on as the
-   API returns them and the thread's error code is left as the API set it. */
+/* The gFile calls over the Windows file API (ANSI functions); a host_file
+   is the HANDLE value.  Results are passed on as the API returns them and
+   the thread's error code is left as the API set it. */
 #include "hostfile/host_file.h"
 
 #include <windows.h>
 
 #include <stdint.h>
 
-static HANDLE to_handle(int handle)
+static SRWLOCK handle_table_srwlock = SRWLOCK_INIT;
+
+void handle_table_lock(void)
 {
-    return (HANDLE)(intptr_t)handle;
+    AcquireSRWLockExclusive(&handle_table_srwlock);
 }
 
-int host_file_open(const char *path, int mode)
+void handle_table_unlock(void)
+{
+    ReleaseSRWLockExclusive(&handle_table_srwlock);
+}
+
+void host_file_not_open(void)
+{
+    SetLastError(ERROR_INVALID_HANDLE);
+}
+
+static HANDLE to_handle(host_file file)
+{
+    return (HANDLE)file;
+}
+
+host_file host_file_open(const char *path, int mode)
 {
     const DWORD access = mode == 1 ? GENERIC_READ : mode == 2 ? GENERIC_WRITE : GENERIC_ALL;
     /* Sharing for reading only gives the rule that host_file.h states:
        readers together, a writer alone, no deletion while open. */
     HANDLE file = CreateFileA(path, access, FILE_SHARE_READ, NULL, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, NULL);
-    return (int)(intptr_t)file; /* INVALID_HANDLE_VALUE is -1 */
+    return (host_file)file; /* INVALID_HANDLE_VALUE is HOST_FILE_NONE */
 }
 
-int host_file_close(int handle)
+int host_file_close(host_file file)
 {
-    return CloseHandle(to_handle(handle));
+    return CloseHandle(to_handle(file));
 }
 
-int host_file_write(int handle, const char *text)
+int host_file_write(host_file file, const char *text)
 {
     DWORD written;
-    return WriteFile(to_handle(handle), text, (DWORD)lstrlenA(text), &written, NULL);
+    return WriteFile(to_handle(file), text, (DWORD)lstrlenA(text), &written, NULL);
 }
 
-unsigned host_file_read(int handle, char *buffer, unsigned count)
+unsigned host_file_read(host_file file, char *buffer, unsigned count)
 {
     DWORD got = 0;
-    if (!ReadFile(to_handle(handle), buffer, count, &got, NULL))
+    if (!ReadFile(to_handle(file), buffer, count, &got, NULL))
         return 0;
     return got;
 }
 
-unsigned host_file_seek(int handle, int distance, int origin)
+unsigned host_file_seek(host_file file, int distance, int origin)
 {
-    return SetFilePointer(to_handle(handle), distance, NULL, (DWORD)origin);
+    return SetFilePointer(to_handle(file), distance, NULL, (DWORD)origin);
 }
 
-unsigned host_file_size(int handle)
+unsigned host_file_size(host_file file)
 {
-    return GetFileSize(to_handle(handle), NULL);
+    return GetFileSize(to_handle(file), NULL);
 }
 
 int host_file_delete(const char *path)

@@ -51,6 +51,9 @@
  *         libsvm_record_end(&mine);    // blocks and failure go to the parent
  *     }
  *
+ * Code inside libsvm that starts workers finds the record to hand them with
+ * libsvm_record_current() on its own thread.
+ *
  * After joining every worker the caller asks libsvm_record_failed(record)
  * of the record it handed out and fails the run as if the allocation had
  * failed on its own thread: inside libsvm's code by throwing
@@ -60,10 +63,13 @@
  * handed it has ended its own record.
  *
  * A block may be freed on another thread than the one that allocated it;
- * the record it belongs to is locked for that.
+ * the record it belongs to is locked for that.  A block that a worker
+ * allocated is freed elsewhere only once that worker's record has ended.
  */
 #ifndef BARSVM_MODEL_LIBSVM_RECORD_H
 #define BARSVM_MODEL_LIBSVM_RECORD_H
+
+#include <stdio.h>
 
 #include <atomic>
 
@@ -75,6 +81,7 @@ struct libsvm_record {
     struct libsvm_block *blocks;
     struct libsvm_record *parent;
     struct libsvm_record *enclosing;
+    FILE *input;
     int failed;
 };
 
@@ -82,6 +89,15 @@ struct libsvm_record {
    parent is null for a call's own record, or the record of the thread that
    started this worker. */
 void libsvm_record_begin(struct libsvm_record *record, struct libsvm_record *parent);
+
+/* The calling thread's current record, or null. */
+struct libsvm_record *libsvm_record_current(void);
+
+/* While record is current, libsvm's fopen for reading returns input instead
+   of opening the file it names, and libsvm's fclose of input leaves it
+   open for the caller: svm_load_model then parses the bytes that the caller
+   checked.  Without an input libsvm's fopen for reading opens nothing. */
+void libsvm_record_read_from(struct libsvm_record *record, FILE *input);
 
 /* Gives up the blocks that record holds: they stay allocated and belong to
    no record.  Used when libsvm returns something that outlives the record. */

@@ -1,66 +1,193 @@
 /*
  * Every call into libsvm's svm_save_model and svm_load_model goes through
- * here and holds the model lock, the one piece of state that the library
- * keeps across threads.  libsvm's loader reads lines into a static buffer
- * and parses them with strtok, and both functions switch the process locale
- * to "C" and back, so two of them running at once on different threads can
- * crash or parse numbers in the wrong locale.  The check that precedes a
- * load, and the rename that ends a save, are inside the lock too, so that
- * within the process the file that was checked is the file that is loaded.
- * Training and prediction touch no shared state and stay outside it.
+ * here and holds the model lock, the one piece of state that training and
+ * prediction keep across threads: libsvm's loader reads lines into a static
+ * buffer and parses them with strtok.  Both run with the calling thread in
+ * the "C" locale (c_locale.h); libsvm's own switch of the process locale is
+ * made a no-op (libsvm_stdio.h).  The rename that ends a save is inside the
+ * lock too.  A load reads the file into memory first, and the check and
+ * libsvm's loader then read those bytes.  The statistics file beside a
+ * model (saved_statistics.h) is written and read with it under the lock,
+ * the model's bytes read under the lock as well, so that the threads of a
+ * process always find a model with its own statistics.  Training and
+ * prediction touch no shared state and stay outside it.
  *
- * Nothing in the locked sections throws: libsvm allocates there with
- * malloc only.
+ * svm_save_model allocates nothing of libsvm's, so nothing in a save
+ * throws; a load's allocation failure is caught in the locked section.
  */
 #include "model/model_file.h"
 
+#include "base/c_locale.h"
+#include "base/file_writer.h"
+#include "model/file_read.h"
+#include "model/libsvm_record.h"
+#include "model/memory_stream.h"
+#include "model/model_fingerprint.h"
 #include "model/model_check.h"
 #include "model/platform.h"
+#include "model/saved_statistics.h"
+#include "scaling/statistics_file.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 
-/* Room for the model file name and the suffix of its temporary file. */
-enum { TEMP_NAME_SIZE = 512 };
+#include <new>
 
 namespace {
 
-int save_locked(const char *model_file, const struct svm_model *model)
+/* The check of a saved model before it replaces the earlier one, with the
+   name of its temporary file: 1 when it may be put in place.  It has
+   nothing to refuse yet; a refusal writes its own line. */
+int saved_model_accepted(const char *temp_name)
 {
-    char temp_name[TEMP_NAME_SIZE];
-    if (temp_file_create(temp_name, sizeof temp_name, model_file) != 0)
-        return -1;
-    if (svm_save_model(temp_name, model) != 0 || file_replace(temp_name, model_file) != 0) {
-        remove(temp_name);
-        return -1;
-    }
-    return 0;
+    (void)temp_name;
+    return 1;
 }
 
-struct svm_model *load_locked(const char *model_file)
+/* libsvm writes the model by name, to the writer's temporary file; it
+   checks its own writes and its fclose.  Statistics, when there are any,
+   are saved for the model as written and put in place before it. */
+int save_locked(const char *model_file, const struct svm_model *model,
+                const char *statistics_file, const struct scaling_statistics *statistics)
 {
-    /* Binary, as libsvm reads it, so that "\r\n" line ends are seen. */
-    FILE *file = fopen(model_file, "rb");
-    if (file == NULL)
-        return NULL;
-    int sound = model_check(file);
-    fclose(file);
-    return sound ? svm_load_model(model_file) : NULL;
+    struct file_writer writer;
+    if (file_writer_begin_by_name(&writer, model_file, model_file) != 0)
+        return -1;
+    if (svm_save_model(writer.temp_name, model) != 0)
+        return file_writer_fail(&writer);
+    if (!saved_model_accepted(writer.temp_name) ||
+        (statistics != NULL &&
+         saved_statistics_save(statistics_file, writer.temp_name, statistics) != 0)) {
+        file_writer_abort(&writer);
+        return -1;
+    }
+    return file_writer_commit(&writer);
+}
+
+/* libsvm's loader over stream, which is checked already; its blocks are
+   released when an allocation fails and kept with the model otherwise. */
+int libsvm_load(const char *model_file, FILE *stream, struct svm_model **model)
+{
+    struct libsvm_record record;
+    libsvm_record_begin(&record, NULL);
+    libsvm_record_read_from(&record, stream);
+    int result = MODEL_FILE_REFUSED;
+    try {
+        *model = svm_load_model(model_file);
+        if (*model != NULL) {
+            libsvm_record_keep(&record);
+            result = 0;
+        }
+    } catch (const std::bad_alloc &) {
+        *model = NULL;
+        result = MODEL_FILE_NO_MEMORY;
+    }
+    libsvm_record_end(&record);
+    return result;
+}
+
+/* The check and the load read bytes through one stream. */
+int load_locked(const char *model_file, const char *bytes, size_t length,
+                struct svm_model **model)
+{
+    FILE *stream = memory_stream_open(bytes, length);
+    if (stream == NULL)
+        return length == 0 ? MODEL_FILE_REFUSED : MODEL_FILE_NO_MEMORY;
+    int result = MODEL_FILE_REFUSED;
+    if (model_check(stream)) {
+        rewind(stream);
+        result = libsvm_load(model_file, stream, model);
+    }
+    fclose(stream);
+    return result;
+}
+
+/* The model and its statistics, both read while the lock is held, the
+   statistics checked against the fingerprint of the very bytes loaded. */
+int load_with_statistics_locked(const char *model_file, const char *statistics_file,
+                                int scaling_method, int columns, struct svm_model **model,
+                                struct scaling_statistics *statistics)
+{
+    char *bytes;
+    size_t length;
+    int read = file_read_all(model_file, &bytes, &length);
+    if (read != 0)
+        return read == FILE_READ_NO_MEMORY ? MODEL_FILE_NO_MEMORY : MODEL_FILE_REFUSED;
+    int result = load_locked(model_file, bytes, length, model);
+    if (result == 0) {
+        struct model_fingerprint fingerprint;
+        model_fingerprint_begin(&fingerprint);
+        model_fingerprint_add(&fingerprint, bytes, length);
+        int loaded = saved_statistics_load(statistics_file, model_fingerprint_end(&fingerprint),
+                                           scaling_method, columns, statistics);
+        if (loaded != 0) {
+            svm_free_and_destroy_model(model);
+            result = loaded == STATISTICS_FILE_NO_MEMORY ? MODEL_FILE_NO_MEMORY
+                                                         : MODEL_FILE_STATISTICS_REFUSED;
+        }
+    }
+    free(bytes);
+    return result;
 }
 
 }  // namespace
 
 int model_file_save(const char *model_file, const struct svm_model *model)
 {
+    return model_file_save_with_statistics(model_file, model, NULL, NULL);
+}
+
+int model_file_save_with_statistics(const char *model_file, const struct svm_model *model,
+                                    const char *statistics_file,
+                                    const struct scaling_statistics *statistics)
+{
+    struct c_locale_scope locale;
+    if (c_locale_enter(&locale) != 0) {
+        fputs("Not enough memory\n", stderr);
+        return -1;
+    }
     model_lock_acquire();
-    int result = save_locked(model_file, model);
+    int result = save_locked(model_file, model, statistics_file, statistics);
     model_lock_release();
+    c_locale_leave(&locale);
     return result;
 }
 
-struct svm_model *model_file_load(const char *model_file)
+int model_file_load(const char *model_file, struct svm_model **model)
 {
+    *model = NULL;
+    char *bytes;
+    size_t length;
+    int read = file_read_all(model_file, &bytes, &length);
+    if (read != 0)
+        return read == FILE_READ_NO_MEMORY ? MODEL_FILE_NO_MEMORY : MODEL_FILE_REFUSED;
+    struct c_locale_scope locale;
+    int result = MODEL_FILE_NO_MEMORY;
+    if (c_locale_enter(&locale) == 0) {
+        model_lock_acquire();
+        result = load_locked(model_file, bytes, length, model);
+        model_lock_release();
+        c_locale_leave(&locale);
+    }
+    free(bytes);
+    return result;
+}
+
+int model_file_load_with_statistics(const char *model_file, const char *statistics_file,
+                                    int scaling_method, int columns, struct svm_model **model,
+                                    struct scaling_statistics *statistics)
+{
+    *model = NULL;
+    statistics->field_count = 0;
+    for (int k = 0; k < SCALING_FIELDS_MAX; k++)
+        statistics->fields[k] = NULL;
+    struct c_locale_scope locale;
+    if (c_locale_enter(&locale) != 0)
+        return MODEL_FILE_NO_MEMORY;
     model_lock_acquire();
-    struct svm_model *model = load_locked(model_file);
+    int result = load_with_statistics_locked(model_file, statistics_file, scaling_method,
+                                             columns, model, statistics);
     model_lock_release();
-    return model;
+    c_locale_leave(&locale);
+    return result;
 }

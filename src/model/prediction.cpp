@@ -1,10 +1,13 @@
 #include "model/prediction.h"
 
+#include "model/libsvm_record.h"
 #include "model/thread_team.h"
 #include "scaling/matrix.h"
 
 #include <stdio.h>
 #include <stdlib.h>
+
+#include <new>
 
 namespace {
 
@@ -12,13 +15,17 @@ namespace {
    (about a millisecond of work); fewer rows stay on the calling thread. */
 const long long KERNELS_PER_WORKER = 20000;
 
+/* Rows of a piece: the threads take pieces until none is left. */
+const int PIECE_ROWS = 8;
+
 struct prediction_work {
     const struct svm_model *model;
     const double *const *samples;
     double *predictions;
-    struct svm_node *node_rows; /* one row of columns + 1 nodes per part */
+    struct svm_node *node_rows; /* one row of columns + 1 nodes per thread */
     int rows;
     int columns;
+    struct libsvm_record *record; /* the call's, current on its thread */
 };
 
 /* Predicts rows begin .. end - 1 through the node row nodes. */
@@ -37,13 +44,27 @@ void rows_predict(const struct prediction_work *work, int begin, int end,
     }
 }
 
-/* One part of the rows, in its own node row. */
-void prediction_part(void *context, int part, int parts)
+/* Rows begin .. end - 1 in the node row of thread thread.  svm_predict
+   allocates: the rows' blocks go into a record of their own under the
+   call's, and a failure reaches the caller through it. */
+void rows_predict_recorded(struct prediction_work *work, int thread, int begin, int end)
+{
+    struct libsvm_record record;
+    libsvm_record_begin(&record, work->record);
+    try {
+        rows_predict(work, begin, end, work->node_rows + (size_t)thread * (work->columns + 1));
+    } catch (const std::bad_alloc &) {
+        libsvm_record_fail(&record);
+    }
+    libsvm_record_end(&record);
+}
+
+void prediction_piece(void *context, int thread, int piece)
 {
     struct prediction_work *work = (struct prediction_work *)context;
-    int begin, end;
-    thread_part_range(0, work->rows, part, parts, &begin, &end);
-    rows_predict(work, begin, end, work->node_rows + (size_t)part * (work->columns + 1));
+    int begin = piece * PIECE_ROWS;
+    int end = work->rows - begin < PIECE_ROWS ? work->rows : begin + PIECE_ROWS;
+    rows_predict_recorded(work, thread, begin, end);
 }
 
 /* The threads worth splitting the rows among, 1 or more. */
@@ -66,21 +87,34 @@ int predict1(int rows, int columns, double *predictions, const double *const *sa
         fputs("no prediction columns\n", stderr);
         return -1;
     }
-    struct thread_team *team = thread_team_start(prediction_threads(rows, model));
-    int parts = team != NULL ? thread_team_size(team) : 1;
-    struct prediction_work work = {model, samples, predictions, NULL, rows, columns};
+    struct thread_team *team;
+    if (thread_team_start(prediction_threads(rows, model), &team) != 0) {
+        fputs("Not enough memory\n", stderr);
+        return -1;
+    }
+    int threads = team != NULL ? thread_team_size(team) : 1;
+    struct libsvm_record record;
+    struct prediction_work work = {model, samples, predictions, NULL, rows, columns, &record};
     work.node_rows = (struct svm_node *)array_alloc((size_t)columns + 1,
-                                                    (size_t)parts * sizeof(struct svm_node));
+                                                    (size_t)threads * sizeof(struct svm_node));
     if (work.node_rows == NULL) {
         thread_team_stop(team);
         fputs("Not enough memory\n", stderr);
         return -1;
     }
+    /* svm_predict allocates for each row; a failure leaves none of it. */
+    libsvm_record_begin(&record, NULL);
     if (team != NULL)
-        thread_team_run(team, prediction_part, &work);
+        thread_team_run(team, prediction_piece, &work, rows / PIECE_ROWS + (rows % PIECE_ROWS != 0));
     else
-        rows_predict(&work, 0, rows, work.node_rows);
+        rows_predict_recorded(&work, 0, 0, rows);
     thread_team_stop(team);
+    int result = 0;
+    if (libsvm_record_failed(&record)) {
+        fputs("Not enough memory\n", stderr);
+        result = -1;
+    }
+    libsvm_record_end(&record);
     free(work.node_rows);
-    return 0;
+    return result;
 }

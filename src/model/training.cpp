@@ -1,5 +1,6 @@
 #include "model/training.h"
 
+#include "model/libsvm_record.h"
 #include "model/model_file.h"
 #include "scaling/matrix.h"
 
@@ -7,6 +8,8 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+
+#include <new>
 
 namespace {
 
@@ -74,14 +77,36 @@ int arguments_refused(const double *labels, const double *const *samples, int co
     return 0;
 }
 
-/* svm_train allocates with new; its bad_alloc must not skip our release. */
-struct svm_model *train(const struct svm_problem *problem, const struct svm_parameter *param)
+/* Checks the parameters, trains and saves the model.  Every block of
+   libsvm's belongs to one record, so an allocation that fails anywhere in
+   libsvm, however deep, leaves nothing behind and no model written.
+   Returns 0, or -1 after one line on stderr. */
+int train_and_save(const struct svm_problem *problem, const struct svm_parameter *param,
+                   const char *model_file, const char *statistics_file,
+                   const struct scaling_statistics *statistics)
 {
+    struct libsvm_record record;
+    libsvm_record_begin(&record, NULL);
+    int result = 0;
     try {
-        return svm_train(problem, param);
-    } catch (...) {
-        return NULL;
+        const char *refusal = svm_check_parameter(problem, param);
+        if (refusal != NULL) {
+            fprintf(stderr, "%s\n", refusal);
+            result = -1;
+        } else {
+            struct svm_model *model = svm_train(problem, param);
+            /* The save reports its own failure. */
+            if (model_file_save_with_statistics(model_file, model, statistics_file,
+                                                statistics) != 0)
+                result = -1;
+            svm_free_and_destroy_model(&model);
+        }
+    } catch (const std::bad_alloc &) {
+        fputs("Not enough memory\n", stderr);
+        result = -1;
     }
+    libsvm_record_end(&record);
+    return result;
 }
 
 }  // namespace
@@ -141,6 +166,15 @@ void training_set_free(struct training_set *set)
 int svm_create_model_dyn_par(const double *labels, const double *const *samples, int columns,
                              int rows, const char *model_file, double C, double gamma)
 {
+    return svm_create_model_with_statistics(labels, samples, columns, rows, model_file, C,
+                                            gamma, NULL, NULL);
+}
+
+int svm_create_model_with_statistics(const double *labels, const double *const *samples,
+                                     int columns, int rows, const char *model_file, double C,
+                                     double gamma, const char *statistics_file,
+                                     const struct scaling_statistics *statistics)
+{
     if (arguments_refused(labels, samples, columns, rows, C, gamma))
         return -1;
     struct svm_parameter param;
@@ -150,25 +184,8 @@ int svm_create_model_dyn_par(const double *labels, const double *const *samples,
         fputs("Not enough memory\n", stderr);
         return -1;
     }
-    int result = 0;
-    const char *refusal = svm_check_parameter(&set.problem, &param);
-    if (refusal != NULL) {
-        fprintf(stderr, "%s\n", refusal);
-        result = -1;
-    } else {
-        /* The model points into set.nodes, so it is released first. */
-        struct svm_model *model = train(&set.problem, &param);
-        if (model == NULL) {
-            fputs("Not enough memory\n", stderr);
-            result = -1;
-        } else {
-            if (model_file_save(model_file, model) != 0) {
-                fprintf(stderr, "can't open file %s\n", model_file);
-                result = -1;
-            }
-            svm_free_and_destroy_model(&model);
-        }
-    }
+    /* The model points into set.nodes, so it is released first. */
+    int result = train_and_save(&set.problem, &param, model_file, statistics_file, statistics);
     svm_destroy_param(&param);
     training_set_free(&set);
     return result;

@@ -7,6 +7,8 @@
 
 #include <stddef.h>
 
+struct scaling_statistics; /* scaling/scaling.h */
+
 /* A libsvm problem whose rows all point into one block of nodes. */
 struct training_set {
     struct svm_problem problem;
@@ -35,9 +37,18 @@ void training_set_free(struct training_set *set);
    without touching model_file, fewer than one row or column, a C or gamma
    that is not finite or that libsvm rejects, and a label or sample that is
    not finite.  Returns 0, or -1 after the line on stderr ("Not enough
-   memory" for an allocation failure, "can't open file <model_file>" for a
-   model that cannot be written). */
+   memory" for an allocation failure, "can't open file <model_file>" or
+   "can't write file <model_file>" for a model that cannot be written). */
 int svm_create_model_dyn_par(const double *labels, const double *const *samples, int columns,
                              int rows, const char *model_file, double C, double gamma);
+
+/* svm_create_model_dyn_par that also saves statistics, whose fields are all
+   present, to statistics_file beside the model, for a later prediction-only
+   run (model_file_save_with_statistics); a statistics file that cannot be
+   written is reported like a model file, by its own name. */
+int svm_create_model_with_statistics(const double *labels, const double *const *samples,
+                                     int columns, int rows, const char *model_file, double C,
+                                     double gamma, const char *statistics_file,
+                                     const struct scaling_statistics *statistics);
 
 #endif

@@ -18,7 +18,8 @@ typedef double *dvec;
 typedef dvec *dmx;
 
 /* malloc of count elements of size bytes; null when the product would not
-   fit in size_t (a 32-bit build must not wrap it) or when malloc fails. */
+   fit in size_t (a 32-bit build must not wrap it) or when malloc fails.
+   The library's allocator: its every allocation goes through here. */
 void *array_alloc(size_t count, size_t size);
 
 /* A new rows x columns matrix, rows allocated one by one in row order; null

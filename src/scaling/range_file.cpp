@@ -1,6 +1,6 @@
 #include "scaling/range_file.h"
 
-#include <stdio.h>
+#include "base/file_writer.h"
 
 void range_file_write(const char *file_name, int columns, const double *const *fields,
                       int field_count)
@@ -11,13 +11,12 @@ void range_file_write(const char *file_name, int columns, const double *const *f
         for (int k = 0; k < field_count; k++)
             if (fields[k] == NULL)
                 return;
-    FILE *file = fopen(file_name, "w");
-    if (file == NULL) {
-        fprintf(stderr, "can't open file %s\n", file_name);
+    /* The writer reports its own failures; the run goes on either way. */
+    struct file_writer file;
+    if (file_writer_begin(&file, file_name, file_name) != 0)
         return;
-    }
     for (int j = 0; j < columns; j++)
         for (int k = 0; k < field_count; k++)
-            fprintf(file, k + 1 < field_count ? "%g\t" : "%g\n", fields[k][j]);
-    fclose(file);
+            file_writer_printf(&file, k + 1 < field_count ? "%g\t" : "%g\n", fields[k][j]);
+    file_writer_commit(&file);
 }

@@ -3,7 +3,6 @@
 #include "scaling/range_file.h"
 #include "scaling/statistics.h"
 
-#include <stdio.h>
 #include <stdlib.h>
 
 namespace {
@@ -20,50 +19,82 @@ int range_scales(int scaling_method)
     return scaling_method == 3 || scaling_method == 4;
 }
 
-int uses_training_statistics(int scaling_method)
+/* Scales target with the statistics of source, taken before target
+   changes (they may be the same matrix). */
+void scale_by(dmx target, int target_rows, const double *const *source, int source_rows,
+              int columns, int scaling_method, int extra_output, const char *range_file_name)
 {
-    return scaling_method == 2 || scaling_method == 4;
-}
-
-/* Standardises target with the mean and standard deviation of source, both
-   taken before target changes (they may be the same matrix). */
-void standardise(dmx target, int target_rows, const double *const *source, int source_rows,
-                 int columns, int extra_output, const char *range_file_name)
-{
-    dvec mean = fmx_mean(source, source_rows, columns);
-    dvec deviation = fmx_std(source, source_rows, columns);
-    fmx_prenorm(target, target_rows, columns, mean, deviation, extra_output, range_file_name);
-    free(mean);
-    free(deviation);
-}
-
-/* Range-scales target with the statistics of source, likewise. */
-void range_scale(dmx target, int target_rows, const double *const *source, int source_rows,
-                 int columns, int extra_output, const char *range_file_name)
-{
-    dvec range = fmx_range(source, source_rows, columns);
-    dvec midrange = fmx_midrange(source, source_rows, columns);
-    dvec minimum = fmx_min(source, source_rows, columns);
-    dvec maximum = fmx_max(source, source_rows, columns);
-    fmx_prenorm_range(target, target_rows, columns, range, midrange, minimum, maximum,
-                      extra_output, range_file_name);
-    free(range);
-    free(midrange);
-    free(minimum);
-    free(maximum);
+    struct scaling_statistics statistics;
+    scaling_statistics_take(&statistics, source, source_rows, columns, scaling_method);
+    scaling_statistics_apply(&statistics, target, target_rows, extra_output, range_file_name);
+    scaling_statistics_free(&statistics);
 }
 
 }  // namespace
 
+int scaling_uses_training_statistics(int scaling_method)
+{
+    return scaling_method == 2 || scaling_method == 4;
+}
+
+int scaling_field_count(int scaling_method)
+{
+    return standardises(scaling_method) ? 2 : range_scales(scaling_method) ? 4 : 0;
+}
+
+void scaling_statistics_take(struct scaling_statistics *statistics, const double *const *source,
+                             int rows, int columns, int scaling_method)
+{
+    statistics->scaling_method = scaling_method;
+    statistics->columns = columns;
+    statistics->field_count = scaling_field_count(scaling_method);
+    for (int k = 0; k < SCALING_FIELDS_MAX; k++)
+        statistics->fields[k] = NULL;
+    dvec *fields = statistics->fields;
+    if (standardises(scaling_method)) {
+        fields[0] = fmx_mean(source, rows, columns);
+        fields[1] = fmx_std(source, rows, columns);
+    } else if (range_scales(scaling_method)) {
+        fields[2] = fmx_range(source, rows, columns);
+        fields[3] = fmx_midrange(source, rows, columns);
+        fields[0] = fmx_min(source, rows, columns);
+        fields[1] = fmx_max(source, rows, columns);
+    }
+}
+
+int scaling_statistics_complete(const struct scaling_statistics *statistics)
+{
+    for (int k = 0; k < statistics->field_count; k++)
+        if (statistics->fields[k] == NULL)
+            return 0;
+    return 1;
+}
+
+void scaling_statistics_apply(const struct scaling_statistics *statistics, dmx target, int rows,
+                              int extra_output, const char *range_file_name)
+{
+    const double *const *fields = statistics->fields;
+    if (standardises(statistics->scaling_method))
+        fmx_prenorm(target, rows, statistics->columns, fields[0], fields[1], extra_output,
+                    range_file_name);
+    else if (range_scales(statistics->scaling_method))
+        fmx_prenorm_range(target, rows, statistics->columns, fields[2], fields[3], fields[0],
+                          fields[1], extra_output, range_file_name);
+}
+
+void scaling_statistics_free(struct scaling_statistics *statistics)
+{
+    for (int k = 0; k < SCALING_FIELDS_MAX; k++) {
+        free(statistics->fields[k]);
+        statistics->fields[k] = NULL;
+    }
+}
+
 int svm_normalize_sample(dmx training_matrix, int columns, int rows, int scaling_method,
                          int extra_output, const char *range_file_name)
 {
-    if (standardises(scaling_method))
-        standardise(training_matrix, rows, training_matrix, rows, columns, extra_output,
-                    range_file_name);
-    else if (range_scales(scaling_method))
-        range_scale(training_matrix, rows, training_matrix, rows, columns, extra_output,
-                    range_file_name);
+    scale_by(training_matrix, rows, training_matrix, rows, columns, scaling_method,
+             extra_output, range_file_name);
     return 0;
 }
 
@@ -71,27 +102,12 @@ void svm_normalize_test(const double *const *training_matrix, dmx prediction_mat
                         int columns, int training_rows, int prediction_rows,
                         int scaling_method, int extra_output, const char *range_file_name)
 {
-    if (!standardises(scaling_method) && !range_scales(scaling_method))
-        return;
-    const double *const *source = prediction_matrix;
-    int source_rows = prediction_rows;
-    if (uses_training_statistics(scaling_method)) {
-        source = training_matrix;
-        source_rows = training_rows;
-        /* A prediction-only run has no training rows: the prediction rows
-           then stay as they are, and the host should see why. */
-        if (source == NULL || source_rows <= 0)
-            fprintf(stderr,
-                    "scaling_method %d: no training statistics are available, "
-                    "prediction rows left unscaled\n",
-                    scaling_method);
-    }
-    if (standardises(scaling_method))
-        standardise(prediction_matrix, prediction_rows, source, source_rows, columns,
-                    extra_output, range_file_name);
+    if (scaling_uses_training_statistics(scaling_method))
+        scale_by(prediction_matrix, prediction_rows, training_matrix, training_rows, columns,
+                 scaling_method, extra_output, range_file_name);
     else
-        range_scale(prediction_matrix, prediction_rows, source, source_rows, columns,
-                    extra_output, range_file_name);
+        scale_by(prediction_matrix, prediction_rows, prediction_matrix, prediction_rows,
+                 columns, scaling_method, extra_output, range_file_name);
 }
 
 void fmx_prenorm(dmx matrix, int rows, int columns, const double *shift, const double *scale,

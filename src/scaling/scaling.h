@@ -27,12 +27,53 @@ int svm_normalize_sample(dmx training_matrix, int columns, int rows, int scaling
                          int extra_output, const char *range_file_name);
 
 /* Scales the prediction matrix, with the statistics of the training matrix
-   as it is now under methods 2 and 4 (which say so on stderr when there is
-   no training matrix) and with its own under 1 and 3 (the training matrix
-   is then not read and may be null). */
+   as it is now under methods 2 and 4 and with its own under 1 and 3 (the
+   training matrix is then not read and may be null).  Under 2 and 4 with no
+   training matrix the prediction matrix stays as it is: a prediction-only
+   run takes the saved statistics of its training run instead
+   (scaling_statistics_apply). */
 void svm_normalize_test(const double *const *training_matrix, dmx prediction_matrix,
                         int columns, int training_rows, int prediction_rows,
                         int scaling_method, int extra_output, const char *range_file_name);
+
+/* 1 for the methods (2 and 4) that scale the prediction rows with the
+   statistics of the training rows, so that a bar's prediction does not
+   depend on the other bars predicted with it. */
+int scaling_uses_training_statistics(int scaling_method);
+
+enum { SCALING_FIELDS_MAX = 4 };
+
+/* The per-column statistics that a scaling applies, in the order of its
+   range-file lines: mean and standard deviation for standardisation
+   (field_count 2), minimum, maximum, range and mid-range for range scaling
+   (4); field_count 0 for a method that scales nothing.  A statistic that
+   could not be had is null.  The fields belong to the structure. */
+struct scaling_statistics {
+    int scaling_method;
+    int columns;
+    int field_count;
+    dvec fields[SCALING_FIELDS_MAX];
+};
+
+/* The number of fields that scaling_method's statistics have. */
+int scaling_field_count(int scaling_method);
+
+/* Takes from source, rows x columns, the statistics that scaling_method
+   applies.  A missing source, a count of 0 or less, or no memory leaves a
+   statistic null. */
+void scaling_statistics_take(struct scaling_statistics *statistics, const double *const *source,
+                             int rows, int columns, int scaling_method);
+
+/* 1 when every field is present. */
+int scaling_statistics_complete(const struct scaling_statistics *statistics);
+
+/* Scales target, rows x statistics->columns, with statistics by its method's
+   scaling step, which writes the range file with extra_output 2. */
+void scaling_statistics_apply(const struct scaling_statistics *statistics, dmx target, int rows,
+                              int extra_output, const char *range_file_name);
+
+/* Releases the fields and leaves them null. */
+void scaling_statistics_free(struct scaling_statistics *statistics);
 
 /* Standardisation step: each x of column j becomes (x - shift[j]) /
    scale[j].  A missing shift is 0; a missing scale, or one that compares

@@ -161,10 +161,10 @@ static void check_file_exports(const char *path, int misalign)
 
 enum { HISTORY_BARS = 300, PREDICT_BARS = 40, PREDICTIONS = PREDICT_BARS - 2 };
 
-/* A training and prediction run (run mode 3) that writes only its model;
-   the predictions go to predictions. */
-static void check_example5(const struct host_bars *bars, const char *base_name, int misalign,
-                           double *predictions)
+/* An Example5 run through the stdcall entry that writes no report or
+   export; its result, and the predictions in predictions. */
+static int call_example5(const struct host_bars *bars, const char *base_name, int misalign,
+                         int scaling_method, int run_mode, double *predictions)
 {
     struct arguments a = {{0}, 0};
     put_pointer(&a, bars->stamp);
@@ -185,11 +185,20 @@ static void check_example5(const struct host_bars *bars, const char *base_name, 
     put_double(&a, 0.0);
     put_pointer(&a, predictions);
     put_word(&a, 0);    /* export_format: none */
-    put_word(&a, 1);    /* scaling_method */
-    put_word(&a, 3);    /* run_mode: train, then predict */
+    put_word(&a, scaling_method);
+    put_word(&a, run_mode);
     put_word(&a, 0);    /* extra_output: none */
     CHECK(a.count * 4 == 124, "Example5 takes 124 argument bytes, not %d", a.count * 4);
-    CHECK(call_export(EXPORT_EXAMPLE5, &a, misalign) == 0, "Example5 did not return 0");
+    return (int)call_export(EXPORT_EXAMPLE5, &a, misalign);
+}
+
+/* A training and prediction run (run mode 3) under scaling_method; the
+   predictions go to predictions and must be labels. */
+static void check_example5(const struct host_bars *bars, const char *base_name, int misalign,
+                           int scaling_method, double *predictions)
+{
+    CHECK(call_example5(bars, base_name, misalign, scaling_method, 3, predictions) == 0,
+          "Example5 did not return 0");
     for (int j = 0; j < PREDICTIONS; j++)
         CHECK(predictions[j] == 1.0 || predictions[j] == -1.0 || predictions[j] == -2.0,
               "prediction %d is %g, not a label", j, predictions[j]);
@@ -236,13 +245,28 @@ int main(int argc, char **argv)
     double first[PREDICTIONS], predictions[PREDICTIONS];
     for (int misalign = 0; misalign < 16; misalign += 4) {
         check_file_exports(path, misalign);
-        check_example5(&bars, base_name, misalign, misalign == 0 ? first : predictions);
+        check_example5(&bars, base_name, misalign, 1, misalign == 0 ? first : predictions);
         /* The same run must come out the same whatever the alignment. */
         if (misalign != 0)
             CHECK(memcmp(first, predictions, sizeof first) == 0,
                   "Example5 predicted otherwise with the stack %d bytes off alignment",
                   misalign);
     }
+
+    /* Under scaling method 2 a training run, then a prediction run that
+       scales with the statistics saved in ".scl", predict as run mode 3
+       does; without that file the prediction run stops. */
+    char statistics_file[MAX_PATH + 64 + 4];
+    snprintf(statistics_file, sizeof statistics_file, "%s.scl", base_name);
+    check_example5(&bars, base_name, 0, 2, first);
+    CHECK(call_example5(&bars, base_name, 0, 2, 1, predictions) == 0, "training returned -1");
+    memset(predictions, 0, sizeof predictions);
+    CHECK(call_example5(&bars, base_name, 0, 2, 2, predictions) == 0, "prediction returned -1");
+    CHECK(memcmp(first, predictions, sizeof first) == 0,
+          "a prediction run after a training run predicted otherwise than run mode 3");
+    DeleteFileA(statistics_file);
+    CHECK(call_example5(&bars, base_name, 0, 2, 2, predictions) == -1,
+          "a prediction run without its .scl did not return -1");
     DeleteFileA(model_file);
     CHECK(FreeLibrary(dll), "FreeLibrary failed");
 
@@ -250,6 +274,7 @@ int main(int argc, char **argv)
         printf("%d failures\n", failures);
         return 1;
     }
-    printf("16 export names, 8 stdcall entries checked at 4 stack alignments\n");
+    printf("16 export names, 8 stdcall entries checked at 4 stack alignments, "
+           "a prediction run from saved statistics\n");
     return 0;
 }

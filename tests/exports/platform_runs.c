@@ -24,6 +24,10 @@
  * - the model files must hold the same lines and words, and each number
  *   must agree with its twin to a relative 1e-9 (the same last-bit
  *   allowance for exp during training).
+ * - the statistics files (".scl") must be identical too: their numbers are
+ *   exact and their fingerprint is that of the model file, line ends
+ *   aside.  Only where the two model files differ in a last bit may the
+ *   fingerprints differ.
  *
  * Prints each difference and returns 1 if there is any, 2 if a run or a
  * file failed, 0 otherwise.
@@ -45,7 +49,7 @@
 #endif
 
 enum { HISTORY_BARS = 500, PREDICT_BARS = 60, PREDICTIONS = PREDICT_BARS - 2 };
-enum { EXTENSIONS_MAX = 6 };
+enum { EXTENSIONS_MAX = 7 };
 
 static const struct platform_run {
     const char *name;
@@ -54,9 +58,10 @@ static const struct platform_run {
     const char *extensions[EXTENSIONS_MAX]; /* the files compared */
 } runs[] = {
     {"standardised", 1, 3, 2, 0.0, {".rg1", ".rg2", ".mod", ".trn", ".tst", ".pred"}},
-    {"training_statistics", 2, 2, 2, 0.0, {".rg1", ".rg2", ".mod", ".csv", ".pred"}},
+    {"training_statistics", 2, 2, 2, 0.0, {".rg1", ".rg2", ".mod", ".scl", ".csv", ".pred"}},
     {"range", 3, 1, 1, 0.5, {".mod", ".csv", ".out", ".pred"}},
-    {"training_range", 4, 3, 2, 0.0, {".rg1", ".rg2", ".mod", ".trn", ".tst", ".pred"}},
+    {"training_range", 4, 3, 2, 0.0,
+     {".rg1", ".rg2", ".mod", ".scl", ".trn", ".tst", ".pred"}},
 };
 
 static void path_make(char *path, size_t size, const char *folder, const char *run,
@@ -175,6 +180,29 @@ static int model_words_agree(const char *a, size_t a_length, const char *b, size
     return fabs(u - v) <= 1e-9 * fmax(fabs(u), fabs(v));
 }
 
+/* Overwrites the fingerprint of a statistics file's model line with
+   zeros. */
+static void fingerprint_blank(char *text)
+{
+    char *line = strstr(text, "\nmodel ");
+    if (line != NULL)
+        for (char *digit = line + 7; *digit != '\0' && *digit != '\n'; digit++)
+            *digit = '0';
+}
+
+/* 1 when the model files of run in both folders hold the same text. */
+static int models_identical(const char *folder, const char *reference_folder, const char *run)
+{
+    char path[520], reference_path[520];
+    path_make(path, sizeof path, folder, run, ".mod");
+    path_make(reference_path, sizeof reference_path, reference_folder, run, ".mod");
+    char *text = text_read(path), *reference = text_read(reference_path);
+    int identical = text != NULL && reference != NULL && strcmp(text, reference) == 0;
+    free(text);
+    free(reference);
+    return identical;
+}
+
 /* Compares the file of run r with extension ext in both folders; 0 when
    they agree, else 1 after printing the first difference. */
 static int file_compare(const char *folder, const char *reference_folder, const char *run,
@@ -189,6 +217,10 @@ static int file_compare(const char *folder, const char *reference_folder, const 
         printf("%s: can't read %s\n", run, text == NULL ? path : reference_path);
         differs = 1;
     } else if (strcmp(extension, ".mod") != 0) {
+        if (strcmp(extension, ".scl") == 0 && !models_identical(folder, reference_folder, run)) {
+            fingerprint_blank(text);
+            fingerprint_blank(reference);
+        }
         size_t i = 0;
         while (text[i] != '\0' && text[i] == reference[i])
             i++;

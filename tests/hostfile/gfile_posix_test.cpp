@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +67,30 @@ TEST(HostFilePosix, AHandleHeldHereBindsAChildProcess)
         EXPECT_NE(gFileClose(handle), 0);
         EXPECT_EQ(read_file(path), "abc");
     }
+}
+
+// Descriptors that the host or another library opened are not gFile
+// handles: not the standard streams, not one that took the number of a
+// closed handle.
+TEST(HostFilePosix, OtherDescriptorsAreNotHandles)
+{
+    ScratchDir dir;
+    const std::string mine = dir.file("mine.txt"), theirs = dir.file("theirs.txt");
+    int handle = gFileOpen(mine.c_str(), 2);
+    ASSERT_NE(handle, -1);
+    ASSERT_NE(gFileClose(handle), 0);
+    write_file(theirs, "abc");
+    int foreign = open(theirs.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(foreign, 0);
+    for (int h : {handle, foreign, 0, 1, 2}) {
+        SCOPED_TRACE(h);
+        EXPECT_EQ(gFileWrite(h, "x"), 0);
+        EXPECT_EQ(gFileClose(h), 0);
+    }
+    for (int fd : {foreign, 0, 1, 2})
+        EXPECT_NE(fcntl(fd, F_GETFD), -1) << "descriptor " << fd << " was closed";
+    EXPECT_EQ(read_file(theirs), "abc");
+    close(foreign);
 }
 
 // Deleting a symbolic link removes the link, even while a handle is open on

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -243,6 +245,104 @@ std::string case_name(const testing::TestParamInfo<FileCase> &info)
 }
 
 INSTANTIATE_TEST_SUITE_P(HostFile, FileCaseTest, testing::ValuesIn(file_cases), case_name);
+
+// A handle that gFileOpen did not return, or that was closed, gets every
+// function's failure result and reaches no file, not even one opened later.
+TEST(HostFile, OnlyOpenHandlesReachAFile)
+{
+    ScratchDir dir;
+    const std::string first = dir.file("first.txt"), second = dir.file("second.txt");
+    write_file(second, "abc");
+    int stale = gFileOpen(first.c_str(), 2);
+    ASSERT_NE(stale, -1);
+    ASSERT_NE(gFileClose(stale), 0);
+    int open_handle = gFileOpen(second.c_str(), 3);
+    ASSERT_NE(open_handle, -1);
+    EXPECT_NE(open_handle, stale);
+    const struct {
+        const char *name;
+        int handle;
+    } not_open[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"-1", -1}, {"closed", stale},
+                    {"open, other generation", open_handle ^ (1 << 20)},
+                    {"open, low bits only", open_handle & 0xFFF}};
+    for (const auto &h : not_open) {
+        SCOPED_TRACE(h.name);
+        EXPECT_EQ(gFileWrite(h.handle, "x"), 0);
+        EXPECT_STREQ(gFileRead(h.handle, 3), "");
+        EXPECT_EQ(gFileSeek(h.handle, 0, 1), bad_position);
+        EXPECT_EQ(gFileSize(h.handle), bad_position);
+        EXPECT_EQ(gFileClose(h.handle), 0);
+    }
+    EXPECT_STREQ(gFileRead(open_handle, 3), "abc");
+    EXPECT_NE(gFileClose(open_handle), 0);
+    EXPECT_EQ(read_file(second), "abc");
+    EXPECT_EQ(read_file(first), "");
+}
+
+// Handles are not reused while the table has slots it has not cycled
+// through, and a slot's next handle differs by its generation.
+TEST(HostFile, HandlesOfSuccessiveOpensDiffer)
+{
+    ScratchDir dir;
+    const std::string path = dir.file("data.bin");
+    std::vector<int> handles;
+    for (int i = 0; i < 10000; i++) {
+        int handle = gFileOpen(path.c_str(), 1);
+        ASSERT_GE(handle, 4096);
+        handles.push_back(handle);
+        ASSERT_NE(gFileClose(handle), 0);
+    }
+    std::sort(handles.begin(), handles.end());
+    EXPECT_EQ(std::adjacent_find(handles.begin(), handles.end()), handles.end());
+}
+
+// Threads open, write and close their own files while another thread
+// writes through every handle that they have closed: none of those writes
+// succeeds or reaches a file, though the slots are taken again at once.
+TEST(HostFile, StaleHandlesReachNothingWhileOtherThreadsOpenFiles)
+{
+    ScratchDir dir;
+    const int workers = 4, rounds = 300;
+    std::mutex closed_lock;
+    std::vector<int> closed;
+    std::atomic<bool> done{false};
+    std::atomic<int> stale_writes{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < workers; t++)
+        threads.emplace_back([&, t] {
+            const std::string path = dir.file("worker" + std::to_string(t) + ".txt");
+            for (int round = 0; round < rounds; round++) {
+                int handle = gFileOpen(path.c_str(), 2);
+                if (handle == -1)
+                    continue;
+                gFileSeek(handle, 0, 2);
+                gFileWrite(handle, "w");
+                gFileClose(handle);
+                std::lock_guard<std::mutex> guard(closed_lock);
+                closed.push_back(handle);
+            }
+        });
+    std::thread attacker([&] {
+        while (!done) {
+            std::vector<int> handles;
+            {
+                std::lock_guard<std::mutex> guard(closed_lock);
+                handles = closed;
+            }
+            for (int handle : handles)
+                if (gFileWrite(handle, "X") != 0)
+                    stale_writes++;
+        }
+    });
+    for (std::thread &worker : threads)
+        worker.join();
+    done = true;
+    attacker.join();
+    EXPECT_EQ(stale_writes.load(), 0);
+    for (int t = 0; t < workers; t++)
+        EXPECT_EQ(read_file(dir.file("worker" + std::to_string(t) + ".txt")),
+                  std::string(rounds, 'w'));
+}
 
 // Null pointers from a host are failures, not crashes.
 TEST(HostFile, NullPathsAreRefused)

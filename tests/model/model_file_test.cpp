@@ -8,10 +8,22 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <future>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -94,8 +106,9 @@ protected:
     bool loads(const std::string &text)
     {
         write_file(model_file, text);
-        struct svm_model *loaded = model_file_load(model_file.c_str());
-        bool result = loaded != nullptr;
+        struct svm_model *loaded;
+        bool result = model_file_load(model_file.c_str(), &loaded) == 0;
+        EXPECT_EQ(result, loaded != nullptr);
         svm_free_and_destroy_model(&loaded);
         return result;
     }
@@ -176,13 +189,88 @@ TEST_F(ModelFile, ASingleClassModelLoadsAndPredictsItsClass)
         label = -2.0;
     train_model_file(single, model_file);
     EXPECT_NE(std::string::npos, read_text_file(model_file).find("\nnr_class 1\ntotal_sv 0\n"));
-    struct svm_model *loaded = model_file_load(model_file.c_str());
-    ASSERT_NE(nullptr, loaded);
+    struct svm_model *loaded;
+    ASSERT_EQ(0, model_file_load(model_file.c_str(), &loaded));
     std::vector<const double *> rows = single.row_pointers();
     std::vector<double> predictions(single.rows(), 0.0);
     EXPECT_EQ(0, predict1(single.rows(), SAMPLE_COLUMNS, predictions.data(), rows.data(), loaded));
     EXPECT_EQ(single.labels, predictions);
     svm_free_and_destroy_model(&loaded);
 }
+
+TEST_F(ModelFile, ALoadSeesOneVersionOfAFileThatIsReplacedMeanwhile)
+{
+    // Another writer puts a refused file and the good model in place by
+    // turns; each load must check and read one of them whole.  Reading the
+    // file again after its check let libsvm read a refused file.
+    std::vector<const double *> rows = samples.row_pointers();
+    std::vector<double> expected(samples.rows());
+    struct svm_model *good;
+    ASSERT_EQ(0, model_file_load(model_file.c_str(), &good));
+    ASSERT_EQ(0, predict1(samples.rows(), SAMPLE_COLUMNS, expected.data(), rows.data(), good));
+    svm_free_and_destroy_model(&good);
+    const struct {
+        const char *name;
+        std::string text;
+    } refused[] = {
+        {"one SV line too few", edited(model, [](Lines &l) { l.pop_back(); })},
+        {"huge total_sv",
+         edited(model, [](Lines &l) { set_line(l, "total_sv", "total_sv 2147483647"); })},
+    };
+    for (const auto &bad : refused) {
+        std::atomic<bool> stop{false};
+        std::thread writer([&] {
+            std::string bad_file = scratch.file("bad.tmp"), good_file = scratch.file("good.tmp");
+            // On Windows a rename fails while a load holds the file open.
+            std::error_code ignored;
+            while (!stop) {
+                write_file(bad_file, bad.text);
+                std::filesystem::rename(bad_file, model_file, ignored);
+                write_file(good_file, model);
+                std::filesystem::rename(good_file, model_file, ignored);
+            }
+        });
+        int loaded = 0, refusals = 0, wrong = 0;
+        for (int i = 0; i < 300; i++) {
+            struct svm_model *read;
+            int result = model_file_load(model_file.c_str(), &read);
+            if (result != 0) {
+                refusals += result == MODEL_FILE_REFUSED;
+                continue;
+            }
+            loaded++;
+            std::vector<double> predictions(samples.rows());
+            predict1(samples.rows(), SAMPLE_COLUMNS, predictions.data(), rows.data(), read);
+            wrong += predictions != expected;
+            svm_free_and_destroy_model(&read);
+        }
+        stop = true;
+        writer.join();
+        EXPECT_EQ(300, loaded + refusals) << bad.name;
+        EXPECT_EQ(0, wrong) << bad.name;
+        write_file(model_file, model);
+    }
+}
+
+#ifndef _WIN32
+TEST_F(ModelFile, ALoadRefusesWhatIsNoRegularFileWithoutWaiting)
+{
+    const std::string fifo = scratch.file("fifo.mod"), folder = scratch.file("folder.mod");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    std::filesystem::create_directory(folder);
+    for (const std::string &name : {fifo, folder}) {
+        std::future<int> load = std::async(std::launch::async, [&] {
+            struct svm_model *read;
+            return model_file_load(name.c_str(), &read);
+        });
+        if (load.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << name << ": the load waits for a writer";
+            // A writer lets the load's open go on.
+            close(open(name.c_str(), O_WRONLY));
+        }
+        EXPECT_EQ(MODEL_FILE_REFUSED, load.get()) << name;
+    }
+}
+#endif
 
 }  // namespace

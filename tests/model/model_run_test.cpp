@@ -162,63 +162,81 @@ TEST_F(ModelRun, WritesTheModelThatSvmTrainWrites)
 {
 #if defined(BARSVM_SVM_TRAIN) && !defined(_WIN32)
     // C and gamma that svm-train's single-precision options hold exactly.
+    // Under methods 2 and 4 the statistics go to a file of their own and
+    // the model file stays libsvm's.
     args.svm_c = 1.0;
     args.svm_gamma = 0.0625;
-    ASSERT_EQ(0, run(BARSVM_TRAIN, args.base_name));
-    std::string rows = scratch.file("rows.txt");
-    std::string reference = scratch.file("reference.mod");
-    write_file(rows, scaled_training_rows(bars, args));
-    std::string command = std::string("\"") + BARSVM_SVM_TRAIN + "\" -q -c 1 -g 0.0625 \"" +
-                          rows + "\" \"" + reference + "\"";
-    ASSERT_EQ(0, std::system(command.c_str())) << command;
-    std::string model = model_of(args.base_name);
-    EXPECT_NE(std::string::npos, model.find("\nnr_class 3\n"));
-    EXPECT_EQ(read_file(reference), model);
+    for (int method : {1, 2, 4}) {
+        SCOPED_TRACE(testing::Message() << "scaling_method " << method);
+        args.scaling_method = method;
+        ASSERT_EQ(0, run(BARSVM_TRAIN, args.base_name));
+        std::string rows = scratch.file("rows.txt");
+        std::string reference = scratch.file("reference.mod");
+        write_file(rows, scaled_training_rows(bars, args));
+        std::string command = std::string("\"") + BARSVM_SVM_TRAIN + "\" -q -c 1 -g 0.0625 \"" +
+                              rows + "\" \"" + reference + "\"";
+        ASSERT_EQ(0, std::system(command.c_str())) << command;
+        std::string model = model_of(args.base_name);
+        EXPECT_NE(std::string::npos, model.find("\nnr_class 3\n"));
+        EXPECT_EQ(read_file(reference), model);
+    }
 #else
     GTEST_SKIP() << "svm-train is not available";
 #endif
 }
 
+// The writer alternates two models; every prediction run must load one of
+// them whole, and under scaling method 2 with its own statistics.
 TEST_F(ModelRun, PredictionsReadOneWholeModelWhileAnotherThreadReplacesIt)
 {
-    // The writer alternates two models; every prediction run must load one
-    // of them whole.
-    std::vector<double> expected[2];
-    const double costs[2] = {1.0, 10.0};
-    for (int k = 0; k < 2; k++) {
-        args.svm_c = costs[k];
-        ASSERT_EQ(0, run(BARSVM_TRAIN_AND_PREDICT, args.base_name));
-        expected[k] = predictions();
-    }
-    std::atomic<bool> writing{true};
-    std::atomic<int> writer_failures{0};
-    std::thread writer([&] {
-        RunArgs a = args;
-        a.run_mode = BARSVM_TRAIN;
-        for (int i = 0; i < 12; i++) {
-            a.svm_c = costs[i % 2];
-            writer_failures += run_example5(bars, a, nullptr) != 0;
+    for (int method : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "scaling_method " << method);
+        ScratchDir folder;
+        args.base_name = folder.file("stem");
+        args.scaling_method = method;
+        // Labels close together, so that the two models predict apart.
+        args.stop_points = 8;
+        args.target_points = 8;
+        std::vector<double> expected[2];
+        const double costs[2] = {1.0, 100.0};
+        for (int k = 0; k < 2; k++) {
+            args.svm_c = costs[k];
+            ASSERT_EQ(0, run(BARSVM_TRAIN_AND_PREDICT, args.base_name));
+            expected[k] = predictions();
         }
-        writing = false;
-    });
-    RunArgs a = args;
-    a.run_mode = BARSVM_PREDICT;
-    int reads = 0, read_failures = 0, unknown_predictions = 0;
-    while (writing || reads < 12) {
-        std::vector<double> out(prediction_rows, untouched);
-        reads++;
-        if (run_example5(bars, a, out.data()) != 0)
-            read_failures++;
-        else if (out != expected[0] && out != expected[1])
-            unknown_predictions++;
+        ASSERT_NE(expected[0], expected[1]);
+        std::atomic<bool> writing{true};
+        std::atomic<int> writer_failures{0};
+        std::thread writer([&] {
+            RunArgs a = args;
+            a.run_mode = BARSVM_TRAIN;
+            for (int i = 0; i < 12; i++) {
+                a.svm_c = costs[i % 2];
+                writer_failures += run_example5(bars, a, nullptr) != 0;
+            }
+            writing = false;
+        });
+        RunArgs a = args;
+        a.run_mode = BARSVM_PREDICT;
+        int reads = 0, read_failures = 0, unknown_predictions = 0;
+        while (writing || reads < 12) {
+            std::vector<double> out(prediction_rows, untouched);
+            reads++;
+            if (run_example5(bars, a, out.data()) != 0)
+                read_failures++;
+            else if (out != expected[0] && out != expected[1])
+                unknown_predictions++;
+        }
+        writer.join();
+        EXPECT_EQ(0, writer_failures.load());
+        EXPECT_EQ(0, read_failures) << "of " << reads;
+        EXPECT_EQ(0, unknown_predictions) << "of " << reads;
+        // Nothing but the model, and its statistics, is left in the folder:
+        // no temporary file.
+        EXPECT_EQ(method == 2 ? 2 : 1,
+                  std::distance(std::filesystem::directory_iterator(folder.path),
+                                std::filesystem::directory_iterator()));
     }
-    writer.join();
-    EXPECT_EQ(0, writer_failures.load());
-    EXPECT_EQ(0, read_failures) << "of " << reads;
-    EXPECT_EQ(0, unknown_predictions) << "of " << reads;
-    // Nothing but the model is left in the folder: no temporary file.
-    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(scratch.path),
-                               std::filesystem::directory_iterator()));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ protected:
     {
         std::string model_file = scratch.file("m.mod");
         train_model_file(samples, model_file);
-        model = model_file_load(model_file.c_str());
+        ASSERT_EQ(0, model_file_load(model_file.c_str(), &model));
         ASSERT_NE(nullptr, model);
     }
     void TearDown() override { svm_free_and_destroy_model(&model); }

@@ -142,7 +142,7 @@ TEST_F(Training, RefusalsLeaveTheOldModelAndNoOtherFile)
 
 TEST_F(Training, AModelThatCannotBeWrittenIsReported)
 {
-    // A missing folder, and a name that a folder holds (rename fails).
+    // A missing folder, and a name that a folder holds (refused unopened).
     std::string missing = scratch.file("missing/m.mod");
     std::string folder = scratch.file("folder.mod");
     std::filesystem::create_directory(folder);

@@ -161,17 +161,17 @@ TEST_F(ScalingRun, TrainAndPredictScalesThePredictionRowsByTheUnscaledTrainingRo
     }
 }
 
-TEST_F(ScalingRun, PredictOnlyUnderTrainingStatisticsSaysSoAndWritesNoRangeFile)
+TEST_F(ScalingRun, PredictOnlyUnderTrainingStatisticsWritesTheSavedOnesToRg2)
 {
     for (int method : {2, 4}) {
         SCOPED_TRACE(testing::Message() << "scaling_method " << method);
         args.scaling_method = method;
         run(1);
+        const std::string training_only = read_file(rg1());
         remove_range_files();
-        const std::string message =
-            "scaling_method " + std::to_string(method) + ": no training statistics are available";
-        EXPECT_NE(std::string::npos, run(2).find(message));
-        EXPECT_FALSE(file_exists(rg2()));
+        EXPECT_EQ("", run(2));
+        EXPECT_EQ(training_only, read_file(rg2()));
+        EXPECT_FALSE(file_exists(rg1()));
     }
 }
 

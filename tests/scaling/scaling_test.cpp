@@ -261,7 +261,6 @@ struct TestMethodCase {
     bool training_matrix_given;
     Rows expected;
     const std::string *expected_file;  // null: no range file
-    bool reports_missing_training;
 };
 
 const std::string prediction_standard_file = "2\t1\n4\t2\n";
@@ -271,19 +270,19 @@ const Rows prediction_own_scaled = {{-1.0, -1.0}, {0.0, 0.0}, {1.0, 1.0}};
 TEST(NormalizeTest, ScalesThePredictionRowsByEveryMethod)
 {
     const TestMethodCase cases[] = {
-        {1, true, prediction_own_scaled, &prediction_standard_file, false},
-        {1, false, prediction_own_scaled, &prediction_standard_file, false},
-        {3, true, prediction_own_scaled, &prediction_range_file, false},
-        {3, false, prediction_own_scaled, &prediction_range_file, false},
+        {1, true, prediction_own_scaled, &prediction_standard_file},
+        {1, false, prediction_own_scaled, &prediction_standard_file},
+        {3, true, prediction_own_scaled, &prediction_range_file},
+        {3, false, prediction_own_scaled, &prediction_range_file},
         // The training statistics; the constant column is only centred, and
         // under 4 the value above the training maximum comes out above 1.
-        {2, true, {{0.5, -3.0}, {1.5, -1.0}, {2.5, 1.0}}, &training_standard_file, false},
-        {4, true, {{0.0, -3.0}, {1.0, -1.0}, {2.0, 1.0}}, &training_range_file, false},
-        {2, false, prediction_rows, nullptr, true},
-        {4, false, prediction_rows, nullptr, true},
-        {0, true, prediction_rows, nullptr, false},
-        {5, true, prediction_rows, nullptr, false},
-        {-1, true, prediction_rows, nullptr, false}};
+        {2, true, {{0.5, -3.0}, {1.5, -1.0}, {2.5, 1.0}}, &training_standard_file},
+        {4, true, {{0.0, -3.0}, {1.0, -1.0}, {2.0, 1.0}}, &training_range_file},
+        {2, false, prediction_rows, nullptr},
+        {4, false, prediction_rows, nullptr},
+        {0, true, prediction_rows, nullptr},
+        {5, true, prediction_rows, nullptr},
+        {-1, true, prediction_rows, nullptr}};
     for (const TestMethodCase &c : cases)
         for (int extra_output : {0, 1, 2}) {
             SCOPED_TRACE(testing::Message()
@@ -304,13 +303,7 @@ TEST(NormalizeTest, ScalesThePredictionRowsByEveryMethod)
             std::string errors = testing::internal::GetCapturedStderr();
             expect_scaled(prediction, c.expected, file, extra_output, c.expected_file);
             EXPECT_TRUE(same_rows(training_rows, training.values()));
-            if (c.reports_missing_training)
-                EXPECT_EQ("scaling_method " + std::to_string(c.scaling_method) +
-                              ": no training statistics are available, prediction rows left "
-                              "unscaled\n",
-                          errors);
-            else
-                EXPECT_EQ("", errors);
+            EXPECT_EQ("", errors);
         }
 }
 
@@ -334,7 +327,7 @@ TEST(NormalizeTest, TrainingRowsWithNoRowCountAreNotRead)
     for (int rows : {0, -1}) {
         testing::internal::CaptureStderr();
         svm_normalize_test(training.data, prediction.data, 2, rows, 3, 2, 0, "");
-        EXPECT_NE("", testing::internal::GetCapturedStderr());
+        EXPECT_EQ("", testing::internal::GetCapturedStderr());
         EXPECT_TRUE(same_rows(prediction_rows, prediction.values()));
     }
 }

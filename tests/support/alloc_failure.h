@@ -1,5 +1,7 @@
-// A test allocator: the code under test is linked with malloc wrapped, so a
-// test can make the Nth allocation from now fail and see how the code copes.
+// A test allocator: the code under test is linked with the library's one
+// allocation point wrapped (-Wl,--wrap=allocation_refused), so a test can
+// make the Nth allocation from now fail, the library's own or libsvm's, and
+// see how the code copes.  The countdown is the test program's alone.
 #ifndef BARSVM_TESTS_ALLOC_FAILURE_H
 #define BARSVM_TESTS_ALLOC_FAILURE_H
 
@@ -7,10 +9,19 @@
 // counts allocations without failing any.
 void alloc_failure_arm(long nth);
 
+// Makes allocation number `nth` and every one after it fail.
+void alloc_failure_arm_from(long nth);
+
 // Stops failing allocations.
 void alloc_failure_disarm();
 
-// Allocations made since the last arm.
+// Allocations asked for since the last arm, failed ones included.
 long alloc_failure_count();
+
+// Blocks that the test program's own links allocated with malloc, calloc or
+// realloc and have not freed (the link wraps those too): the library's and
+// libsvm's blocks, not those that the C and C++ runtimes allocate inside
+// themselves.  The difference across a call is what the call leaked.
+long alloc_live_blocks();
 
 #endif

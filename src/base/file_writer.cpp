@@ -1,0 +1,92 @@
+#include "base/file_writer.h"
+
+#include <stdarg.h>
+
+namespace {
+
+int refused(const struct file_writer *writer)
+{
+    fprintf(stderr, "can't open file %s\n", writer->shown_name);
+    return -1;
+}
+
+/* The target and the temporary file of a writer; no stream yet. */
+int prepare(struct file_writer *writer, const char *file_name, const char *shown_name)
+{
+    writer->stream = NULL;
+    writer->failed = 0;
+    writer->shown_name = shown_name;
+    if (replace_target_find(writer->target, sizeof writer->target, file_name) != 0 ||
+        temp_file_create(writer->temp_name, sizeof writer->temp_name, writer->target) != 0)
+        return refused(writer);
+    return 0;
+}
+
+}  // namespace
+
+int file_writer_begin(struct file_writer *writer, const char *file_name, const char *shown_name)
+{
+    if (prepare(writer, file_name, shown_name) != 0)
+        return -1;
+    writer->stream = fopen(writer->temp_name, "w");
+    if (writer->stream == NULL) {
+        remove(writer->temp_name);
+        return refused(writer);
+    }
+    return 0;
+}
+
+int file_writer_begin_by_name(struct file_writer *writer, const char *file_name,
+                              const char *shown_name)
+{
+    return prepare(writer, file_name, shown_name);
+}
+
+void file_writer_printf(struct file_writer *writer, const char *format, ...)
+{
+    if (writer->failed)
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    if (vfprintf(writer->stream, format, arguments) < 0)
+        writer->failed = 1;
+    va_end(arguments);
+}
+
+void file_writer_puts(struct file_writer *writer, const char *text)
+{
+    if (!writer->failed && fputs(text, writer->stream) == EOF)
+        writer->failed = 1;
+}
+
+int file_writer_commit(struct file_writer *writer)
+{
+    if (writer->stream != NULL) {
+        /* A buffered write can fail as late as the flush that fclose makes,
+           and ferror keeps any failure that a write did not return. */
+        int failed = writer->failed || fflush(writer->stream) != 0 || ferror(writer->stream);
+        failed |= fclose(writer->stream) != 0;
+        writer->stream = NULL;
+        if (failed)
+            return file_writer_fail(writer);
+    }
+    if (file_replace(writer->temp_name, writer->target) != 0)
+        return file_writer_fail(writer);
+    return 0;
+}
+
+int file_writer_fail(struct file_writer *writer)
+{
+    file_writer_abort(writer);
+    fprintf(stderr, "can't write file %s\n", writer->shown_name);
+    return -1;
+}
+
+void file_writer_abort(struct file_writer *writer)
+{
+    if (writer->stream != NULL) {
+        fclose(writer->stream);
+        writer->stream = NULL;
+    }
+    remove(writer->temp_name);
+}

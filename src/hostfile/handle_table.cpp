@@ -1,0 +1,112 @@
+#include "hostfile/handle_table.h"
+
+#include <stddef.h>
+
+/* A handle is generation << SLOT_BITS | slot, with a generation from 1 to
+   GENERATION_MASK: never negative, never below 4096.  A slot comes back to
+   the same generation only after 2^19 - 1 reuses, and slots are taken in
+   turn, so a stale handle could meet a new file only after some two
+   thousand million opens. */
+enum { SLOT_BITS = 12, SLOT_COUNT = 1 << SLOT_BITS, GENERATION_MASK = (1 << 19) - 1 };
+
+enum slot_state { SLOT_FREE, SLOT_OPEN, SLOT_CLOSING };
+
+struct slot {
+    host_file file;
+    unsigned generation;
+    int users;     /* operations between handle_table_use and _done */
+    int state;
+};
+
+static struct {
+    struct slot slots[SLOT_COUNT];
+    unsigned next; /* where the search for a free slot starts */
+} table;
+
+static struct slot *open_slot(int handle)
+{
+    if (handle < SLOT_COUNT)
+        return NULL;
+    struct slot *slot = &table.slots[handle & (SLOT_COUNT - 1)];
+    unsigned generation = (unsigned)handle >> SLOT_BITS;
+    return slot->state == SLOT_OPEN && slot->generation == generation ? slot : NULL;
+}
+
+/* Frees a slot whose file has been closed. */
+static void slot_release(struct slot *slot)
+{
+    handle_table_lock();
+    slot->state = SLOT_FREE;
+    handle_table_unlock();
+}
+
+int handle_table_add(host_file file)
+{
+    handle_table_lock();
+    for (unsigned tried = 0; tried < SLOT_COUNT; tried++) {
+        unsigned index = (table.next + tried) % SLOT_COUNT;
+        struct slot *slot = &table.slots[index];
+        if (slot->state != SLOT_FREE)
+            continue;
+        slot->generation = slot->generation % GENERATION_MASK + 1;
+        slot->file = file;
+        slot->users = 0;
+        slot->state = SLOT_OPEN;
+        table.next = index + 1;
+        int handle = (int)(slot->generation << SLOT_BITS | index);
+        handle_table_unlock();
+        return handle;
+    }
+    handle_table_unlock();
+    host_file_close(file);
+    return -1;
+}
+
+int handle_table_use(int handle, host_file *file)
+{
+    handle_table_lock();
+    struct slot *slot = open_slot(handle);
+    if (slot != NULL) {
+        slot->users++;
+        *file = slot->file;
+    }
+    handle_table_unlock();
+    if (slot == NULL)
+        host_file_not_open();
+    return slot != NULL;
+}
+
+void handle_table_done(int handle)
+{
+    struct slot *slot = &table.slots[handle & (SLOT_COUNT - 1)];
+    handle_table_lock();
+    int last = --slot->users == 0 && slot->state == SLOT_CLOSING;
+    handle_table_unlock();
+    if (last) {
+        host_file_close(slot->file);
+        slot_release(slot);
+    }
+}
+
+int handle_table_close(int handle)
+{
+    handle_table_lock();
+    struct slot *slot = open_slot(handle);
+    int now = 0;
+    if (slot != NULL) {
+        /* From here on the handle is not found; the slot stays taken until
+           its file is closed. */
+        slot->state = SLOT_CLOSING;
+        now = slot->users == 0;
+    }
+    handle_table_unlock();
+    if (slot == NULL) {
+        host_file_not_open();
+        return 0;
+    }
+    if (!now)
+        return 1;
+    int closed = host_file_close(slot->file);
+    slot_release(slot);
+    return closed;
+}

@@ -1,0 +1,216 @@
+/*
+ * Several processes training and predicting on one base name at once, for a
+ * bounded time, through the library as a host loads it: two trainers, each
+ * with its own C and gamma, replace the model again and again while two
+ * predictors load it.  No run may fail, and every prediction must be that
+ * of one of the two models whole: a read that met a replace half-way, or a
+ * replace that a reader's open file refused, is a failure.
+ *
+ * usage: shared_model_runs FOLDER SECONDS
+ *        shared_model_runs --train FOLDER SECONDS WHICH
+ *        shared_model_runs --predict FOLDER SECONDS
+ *
+ * The first form makes a model under FOLDER/shared, starts the other two
+ * forms as processes of their own and returns 0 when each of them returned
+ * 0.  Each child prints one line of counts on stderr.
+ */
+#include "barsvm.h"
+#include "host_bars.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char **environ;
+#endif
+
+enum { HISTORY_BARS = 300, PREDICT_BARS = 40, PREDICTIONS = PREDICT_BARS - 2 };
+enum { NAME_SIZE = 600, TRAINERS = 2, PREDICTORS = 2 };
+
+/* The two models that the trainers write. */
+static const double model_c[TRAINERS] = {100.0, 1.0};
+static const double model_gamma[TRAINERS] = {0.0, 2.0};
+
+static struct host_bars bars;
+
+static int run(const char *base_name, int run_mode, int which, double *predictions)
+{
+    return Example5(bars.stamp, bars.entry, bars.low, bars.high, bars.series[0],
+                    bars.series[1], bars.series[2], bars.series[3], bars.series[4],
+                    bars.series[5], bars.series[6], bars.series[7], bars.series[8],
+                    HISTORY_BARS, PREDICT_BARS, 10, 8, 8, 0.0001, 2, base_name,
+                    model_c[which], model_gamma[which], predictions, 0, 1, run_mode, 0);
+}
+
+static void name_make(char *name, const char *folder, const char *stem)
+{
+    snprintf(name, NAME_SIZE, "%s/%s", folder, stem);
+}
+
+static int train_loop(const char *folder, double seconds, int which)
+{
+    char shared[NAME_SIZE];
+    name_make(shared, folder, "shared");
+    long runs = 0, failed = 0;
+    time_t end = time(NULL) + (time_t)seconds;
+    while (time(NULL) < end) {
+        runs++;
+        if (run(shared, 1, which, NULL) != 0)
+            failed++;
+    }
+    fprintf(stderr, "trainer %d: %ld trainings, %ld failed\n", which, runs, failed);
+    return failed == 0 && runs > 0 ? 0 : 1;
+}
+
+static int predict_loop(const char *folder, double seconds)
+{
+    /* The predictions of each model, from a base name of this process. */
+    double expected[TRAINERS][PREDICTIONS];
+    char own[NAME_SIZE], shared[NAME_SIZE], stem[64];
+#ifdef _WIN32
+    snprintf(stem, sizeof stem, "predictor%lu", (unsigned long)GetCurrentProcessId());
+#else
+    snprintf(stem, sizeof stem, "predictor%lu", (unsigned long)getpid());
+#endif
+    name_make(own, folder, stem);
+    name_make(shared, folder, "shared");
+    for (int which = 0; which < TRAINERS; which++)
+        if (run(own, 3, which, expected[which]) != 0) {
+            fprintf(stderr, "predictor: the reference run of model %d failed\n", which);
+            return 1;
+        }
+    if (memcmp(expected[0], expected[1], sizeof expected[0]) == 0) {
+        fprintf(stderr, "predictor: the two models predict alike, so a mix would not show\n");
+        return 1;
+    }
+    long runs = 0, failed = 0, mixed = 0, seen[TRAINERS] = {0, 0};
+    time_t end = time(NULL) + (time_t)seconds;
+    while (time(NULL) < end) {
+        double predictions[PREDICTIONS];
+        runs++;
+        if (run(shared, 2, 0, predictions) != 0) {
+            failed++;
+            continue;
+        }
+        int which = 0;
+        while (which < TRAINERS && memcmp(predictions, expected[which], sizeof predictions) != 0)
+            which++;
+        if (which == TRAINERS)
+            mixed++;
+        else
+            seen[which]++;
+    }
+    fprintf(stderr, "predictor: %ld predictions, %ld failed, %ld of no model, %ld and %ld of "
+                    "the two models\n",
+            runs, failed, mixed, seen[0], seen[1]);
+    return failed == 0 && mixed == 0 && runs > 0 ? 0 : 1;
+}
+
+#ifdef _WIN32
+/* Starts this program with the arguments in arguments; 0 or -1. */
+static int child_start(HANDLE *process, const char *arguments)
+{
+    char program[MAX_PATH];
+    char command[2 * NAME_SIZE];
+    DWORD length = GetModuleFileNameA(NULL, program, sizeof program);
+    if (length == 0 || length >= sizeof program)
+        return -1;
+    snprintf(command, sizeof command, "\"%s\" %s", program, arguments);
+    STARTUPINFOA startup;
+    PROCESS_INFORMATION information;
+    memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    if (!CreateProcessA(NULL, command, NULL, NULL, TRUE, 0, NULL, NULL, &startup, &information))
+        return -1;
+    CloseHandle(information.hThread);
+    *process = information.hProcess;
+    return 0;
+}
+
+static int child_wait(HANDLE process)
+{
+    DWORD status = 1;
+    WaitForSingleObject(process, INFINITE);
+    GetExitCodeProcess(process, &status);
+    CloseHandle(process);
+    return (int)status;
+}
+typedef HANDLE child;
+#else
+static const char *program_name;
+
+static int child_start(pid_t *process, const char *arguments)
+{
+    /* arguments: words separated by single spaces, none of them quoted. */
+    char copy[2 * NAME_SIZE];
+    char *argv[8];
+    int count = 0;
+    snprintf(copy, sizeof copy, "%s", arguments);
+    argv[count++] = (char *)program_name;
+    for (char *word = strtok(copy, " "); word != NULL && count < 7; word = strtok(NULL, " "))
+        argv[count++] = word;
+    argv[count] = NULL;
+    return posix_spawn(process, program_name, NULL, NULL, argv, environ) == 0 ? 0 : -1;
+}
+
+static int child_wait(pid_t process)
+{
+    int status;
+    if (waitpid(process, &status, 0) != process)
+        return 1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+typedef pid_t child;
+#endif
+
+static int parent(const char *folder, const char *seconds)
+{
+    char shared[NAME_SIZE];
+    name_make(shared, folder, "shared");
+    if (run(shared, 1, 0, NULL) != 0) {
+        fprintf(stderr, "the first model could not be made\n");
+        return 1;
+    }
+    child children[TRAINERS + PREDICTORS];
+    int started = 0, result = 0;
+    for (int i = 0; i < TRAINERS + PREDICTORS; i++) {
+        char arguments[NAME_SIZE + 64];
+        if (i < TRAINERS)
+            snprintf(arguments, sizeof arguments, "--train %s %s %d", folder, seconds, i);
+        else
+            snprintf(arguments, sizeof arguments, "--predict %s %s", folder, seconds);
+        if (child_start(&children[started], arguments) != 0) {
+            fprintf(stderr, "could not start a child process\n");
+            result = 1;
+            break;
+        }
+        started++;
+    }
+    for (int i = 0; i < started; i++)
+        if (child_wait(children[i]) != 0)
+            result = 1;
+    return result;
+}
+
+int main(int argc, char **argv)
+{
+    host_bars_make(&bars, HISTORY_BARS, 7);
+#ifndef _WIN32
+    program_name = argv[0];
+#endif
+    if (argc == 3)
+        return parent(argv[1], argv[2]);
+    if (argc == 5 && strcmp(argv[1], "--train") == 0)
+        return train_loop(argv[2], atof(argv[3]), atoi(argv[4]));
+    if (argc == 4 && strcmp(argv[1], "--predict") == 0)
+        return predict_loop(argv[2], atof(argv[3]));
+    fprintf(stderr, "usage: shared_model_runs FOLDER SECONDS\n");
+    return 2;
+}
