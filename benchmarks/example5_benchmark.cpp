@@ -5,7 +5,8 @@
 // svm_predict for every row; the library's runs at 1, 2 and 4 threads
 // (BARSVM_THREADS).  After the usual table a summary gives the medians as
 // ratios: the library against libsvm alone, the threads against one, and
-// the heap's high-water marks.
+// the heap's high-water marks during the call (peak_MB; for libsvm alone
+// with the rows it is handed, which the benchmark builds beforehand).
 //
 //   scripts/benchmark.sh [--benchmark_filter=Training ...]
 #include "barsvm.h"
@@ -13,6 +14,7 @@
 #include "test_support.h"
 
 #include "driver/rows.h"
+#include "model/libsvm_record.h"
 #include "model/training.h"
 #include "scaling/scaling.h"
 
@@ -119,6 +121,24 @@ struct svm_parameter library_parameters(double C)
     return param;
 }
 
+// svm_load_model of model_file.  The library's libsvm reads only the
+// stream that a record hands it, so the file is opened for it as libsvm's
+// own fopen would open it.
+struct svm_model *libsvm_load(const std::string &model_file)
+{
+    FILE *input = std::fopen(model_file.c_str(), "r");
+    if (input == nullptr)
+        return nullptr;
+    struct libsvm_record record;
+    libsvm_record_begin(&record, nullptr);
+    libsvm_record_read_from(&record, input);
+    struct svm_model *model = svm_load_model(model_file.c_str());
+    libsvm_record_keep(&record);
+    libsvm_record_end(&record);
+    std::fclose(input);
+    return model;
+}
+
 // Times one call, in seconds, and keeps the heap's high-water mark.
 template <class Call> double timed(Call call, size_t *peak_bytes)
 {
@@ -180,7 +200,11 @@ void TrainingLibsvm(benchmark::State &state)
         if (result != 0)
             state.SkipWithError("svm_save_model failed");
     }
-    peak_counter(state, peak_bytes);
+    // libsvm alone holds its rows as well: the problem it is handed.
+    peak_counter(state, peak_bytes + training_node_count(rows.data.training_matrix, FEATURE_COUNT,
+                                                         rows.data.training_rows) *
+                                          sizeof(svm_node) +
+                                      (size_t)set.problem.l * (sizeof(double) + sizeof(svm_node *)));
     // The same rows: the library's model is libsvm's, byte for byte.
     threads_set(1);
     if (run_example5(runs.bars, runs.training, nullptr) != 0 ||
@@ -237,7 +261,9 @@ void PredictionLibsvm(benchmark::State &state)
     for (auto _ : state) {
         state.SetIterationTime(timed(
             [&] {
-                struct svm_model *model = svm_load_model(model_file.c_str());
+                struct svm_model *model = libsvm_load(model_file);
+                if (model == nullptr)
+                    return;
                 for (int i = 0; i < count; i++)
                     predictions[(size_t)i] =
                         svm_predict(model, &nodes[(size_t)i * (FEATURE_COUNT + 1)]);
@@ -245,8 +271,9 @@ void PredictionLibsvm(benchmark::State &state)
             },
             &peak_bytes));
     }
-    peak_counter(state, peak_bytes);
-    // The same rows: the library predicts what libsvm predicts.
+    // libsvm alone holds its rows as well: the node rows it is handed.
+    peak_counter(state, peak_bytes + nodes.size() * sizeof(svm_node));
+    // The same model and rows: the library predicts what libsvm predicts.
     std::vector<double> library((size_t)runs.prediction.predict_bars);
     if (run_example5(runs.bars, runs.prediction, library.data()) != 0 ||
         !std::equal(predictions.begin(), predictions.end(), library.begin()))

@@ -11,9 +11,10 @@
 
 #include "model/thread_team.h"
 
-/* Columns shorter than this are filled on the calling thread alone:
-   waking the workers and waiting for them costs more than they save. */
-enum { KERNEL_COLUMN_SPLIT_MIN = 1024 };
+/* Columns shorter than this are filled on the calling thread alone: a
+   worker wakes too late to help with them.  Longer ones are cut into
+   pieces of KERNEL_PIECE values. */
+enum { KERNEL_COLUMN_SPLIT_MIN = 2048, KERNEL_PIECE = 256 };
 
 /* Lends team (null: none) to the calling thread's kernel columns and
    returns the team lent before. */
@@ -40,13 +41,13 @@ template <class Fill> void kernel_column_fill(int first, int last, const Fill &f
     } work = {&fill, first, last};
     thread_team_run(
         team,
-        [](void *context, int part, int parts) {
+        [](void *context, int, int piece) {
             const column_work *column = static_cast<const column_work *>(context);
-            int begin, end;
-            thread_part_range(column->first, column->last, part, parts, &begin, &end);
+            int begin = column->first + piece * KERNEL_PIECE;
+            int end = column->last - begin < KERNEL_PIECE ? column->last : begin + KERNEL_PIECE;
             (*column->fill)(begin, end);
         },
-        &work);
+        &work, (last - first + KERNEL_PIECE - 1) / KERNEL_PIECE);
 }
 
 #endif

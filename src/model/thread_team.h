@@ -4,10 +4,16 @@
  * A model function that has enough work starts a team, hands it tasks and
  * stops it before it returns: no thread of the library outlives the call
  * that started it, so the library can be unloaded at any time between
- * calls.  Between tasks the workers sleep on a condition variable; none of
- * them spins.  A team's threads only split work whose every number is
- * computed by the same operations in the same order as on one thread, so
- * results do not depend on how many threads there are.
+ * calls.  A task is cut into pieces; the calling thread starts on them at
+ * once and each worker, once woken, takes the next piece left, so a worker
+ * that wakes late costs nothing but its help.  The caller wakes one worker
+ * and each worker that joins wakes the next, so that the caller does not
+ * pay for every wake-up itself.  Between tasks the workers
+ * sleep on a condition variable; none of them spins.  The calling thread
+ * waits for the pieces still in progress at a task's end, briefly by
+ * polling and then asleep.  A team's threads only split work whose every
+ * number is computed by the same operations in the same order as on one
+ * thread, so results do not depend on how many threads there are.
  *
  * How many threads: BARSVM_THREADS in the environment, when it holds a
  * whole number from 1 to THREADS_MAX, or else the processors that the
@@ -38,37 +44,61 @@ enum {
 
 struct thread_team;
 
-/* One part of a task: part is 0 .. parts - 1, part 0 on the calling
-   thread. */
-typedef void thread_task(void *context, int part, int parts);
+/* Piece piece of a task, run on thread thread of the team: 0 is the
+   calling thread, 1 .. size - 1 the workers.  One thread runs one piece
+   at a time. */
+typedef void thread_task(void *context, int thread, int piece);
 
 /* The threads that a call may use, 1 .. THREADS_MAX (see above). */
 int thread_count(void);
 
-/* A team of up to threads threads, the calling thread one of them: as
-   many workers as the process's worker count allows and could be started.
-   Null when there would be no worker (threads below 2, none left, or no
-   memory): the caller then does its work alone. */
-struct thread_team *thread_team_start(int threads);
+/* Sets *team to a team of up to threads threads, the calling thread one
+   of them: as many workers as the process's worker count allows and could
+   be started.  *team is null when there would be no worker (threads below
+   2, none left, none could be started): the caller then does its work
+   alone.  Returns 0, or -1 when the team's memory cannot be allocated. */
+int thread_team_start(int threads, struct thread_team **team);
 
 /* The team's threads, the calling thread included: 2 or more. */
 int thread_team_size(const struct thread_team *team);
 
-/* Runs task(context, part, size) for every part of the team's size, part 0
-   on the calling thread and the others on the workers, and returns when
-   every part has returned. */
-void thread_team_run(struct thread_team *team, thread_task *task, void *context);
+/* Runs task(context, thread, piece) for every piece 0 .. pieces - 1, each
+   once, on the calling thread and on the workers that wake in time, and
+   returns when every piece has returned. */
+void thread_team_run(struct thread_team *team, thread_task *task, void *context, int pieces);
 
 /* Joins the workers and releases the team; null is allowed. */
 void thread_team_stop(struct thread_team *team);
 
-/* The portion [*begin, *end) of part out of parts of the range [first,
+/* The portion [*begin, *end) of piece out of pieces of the range [first,
    last), in order, as evenly as whole elements allow. */
-void thread_part_range(int first, int last, int part, int parts, int *begin, int *end);
+void thread_part_range(int first, int last, int piece, int pieces, int *begin, int *end);
 
-/* Platform parts, for thread_count.cpp. */
+/* The platform's part, for thread_team.cpp and thread_count.cpp: one lock
+   with two condition variables and the workers' threads. */
 
-/* The processors that the process may run on, 1 or more. */
+struct team_platform;
+enum { TEAM_ROUND_START, TEAM_ROUND_END };
+
+/* Null when its memory cannot be allocated. */
+struct team_platform *team_platform_create(int workers);
+void team_platform_destroy(struct team_platform *platform);
+void team_platform_lock(struct team_platform *platform);
+void team_platform_unlock(struct team_platform *platform);
+/* Waits on condition TEAM_ROUND_START or TEAM_ROUND_END, the lock held. */
+void team_platform_wait(struct team_platform *platform, int condition);
+/* Wakes one thread waiting on condition, or every one. */
+void team_platform_wake_one(struct team_platform *platform, int condition);
+void team_platform_wake_all(struct team_platform *platform, int condition);
+/* Starts worker number worker (0 .. workers - 1) on main(argument);
+   0, or -1 when no thread could be started. */
+int team_platform_thread_start(struct team_platform *platform, int worker,
+                               void (*main)(void *), void *argument);
+void team_platform_thread_join(struct team_platform *platform, int worker);
+/* Lets another thread run, while polling. */
+void team_platform_pause(void);
+
+/* The processors that the process may run on, 1 .. THREADS_MAX. */
 int processor_count(void);
 
 /* Copies the value of the environment variable name into value, a buffer of

@@ -8,139 +8,104 @@
 #include <string.h>
 #include <unistd.h>
 
-struct team_worker {
-    struct thread_team *team;
-    pthread_t thread;
-    int part;
+struct team_thread_start {
+    void (*main)(void *);
+    void *argument;
 };
 
-struct thread_team {
+struct team_platform {
     pthread_mutex_t lock;
-    pthread_cond_t round_start; /* a new task, or stopping */
-    pthread_cond_t round_end;   /* the last worker of a round is done */
-    thread_task *task;
-    void *context;
-    unsigned round;
-    int busy;
-    int stopping;
-    int size;
-    struct team_worker *workers; /* size - 1 of them */
+    pthread_cond_t conditions[2];
+    pthread_t *threads;
+    struct team_thread_start *starts;
 };
 
 namespace {
 
-void *worker_main(void *argument)
+void *thread_main(void *argument)
 {
-    struct team_worker *worker = (struct team_worker *)argument;
-    struct thread_team *team = worker->team;
-    unsigned seen = 0;
-    pthread_mutex_lock(&team->lock);
-    for (;;) {
-        while (team->round == seen && !team->stopping)
-            pthread_cond_wait(&team->round_start, &team->lock);
-        if (team->stopping)
-            break;
-        seen = team->round;
-        thread_task *task = team->task;
-        void *context = team->context;
-        int size = team->size;
-        pthread_mutex_unlock(&team->lock);
-        task(context, worker->part, size);
-        pthread_mutex_lock(&team->lock);
-        if (--team->busy == 0)
-            pthread_cond_signal(&team->round_end);
-    }
-    pthread_mutex_unlock(&team->lock);
+    struct team_thread_start *start = (struct team_thread_start *)argument;
+    start->main(start->argument);
     return NULL;
-}
-
-/* Joins the first started workers and releases the team. */
-void team_release(struct thread_team *team, int started)
-{
-    pthread_mutex_lock(&team->lock);
-    team->stopping = 1;
-    pthread_cond_broadcast(&team->round_start);
-    pthread_mutex_unlock(&team->lock);
-    for (int i = 0; i < started; i++)
-        pthread_join(team->workers[i].thread, NULL);
-    pthread_cond_destroy(&team->round_end);
-    pthread_cond_destroy(&team->round_start);
-    pthread_mutex_destroy(&team->lock);
-    free(team->workers);
-    free(team);
 }
 
 }  // namespace
 
-struct thread_team *thread_team_start(int threads)
+struct team_platform *team_platform_create(int workers)
 {
-    int processors = processor_count();
-    int limit = (processors > threads ? processors : threads) - 1;
-    int granted = thread_workers_take(threads - 1, limit);
-    if (granted < 1)
-        return NULL;
-    struct thread_team *team =
-        (struct thread_team *)array_alloc(1, sizeof(struct thread_team));
-    struct team_worker *workers =
-        (struct team_worker *)array_alloc((size_t)granted, sizeof(struct team_worker));
-    if (team == NULL || workers == NULL) {
-        free(team);
-        free(workers);
-        thread_workers_return(granted);
+    struct team_platform *platform =
+        (struct team_platform *)array_alloc(1, sizeof(struct team_platform));
+    pthread_t *threads = (pthread_t *)array_alloc((size_t)workers, sizeof(pthread_t));
+    struct team_thread_start *starts = (struct team_thread_start *)array_alloc(
+        (size_t)workers, sizeof(struct team_thread_start));
+    if (platform == NULL || threads == NULL || starts == NULL) {
+        free(platform);
+        free(threads);
+        free(starts);
         return NULL;
     }
-    memset(team, 0, sizeof *team);
-    team->workers = workers;
-    pthread_mutex_init(&team->lock, NULL);
-    pthread_cond_init(&team->round_start, NULL);
-    pthread_cond_init(&team->round_end, NULL);
-    /* A worker that cannot be started leaves the team smaller. */
-    int started = 0;
-    while (started < granted) {
-        workers[started].team = team;
-        workers[started].part = started + 1;
-        if (pthread_create(&workers[started].thread, NULL, worker_main, &workers[started]) != 0)
-            break;
-        started++;
-    }
-    if (started < granted)
-        thread_workers_return(granted - started);
-    if (started == 0) {
-        team_release(team, 0);
-        return NULL;
-    }
-    team->size = started + 1;
-    return team;
+    pthread_mutex_init(&platform->lock, NULL);
+    pthread_cond_init(&platform->conditions[TEAM_ROUND_START], NULL);
+    pthread_cond_init(&platform->conditions[TEAM_ROUND_END], NULL);
+    platform->threads = threads;
+    platform->starts = starts;
+    return platform;
 }
 
-int thread_team_size(const struct thread_team *team)
+void team_platform_destroy(struct team_platform *platform)
 {
-    return team->size;
+    pthread_cond_destroy(&platform->conditions[TEAM_ROUND_END]);
+    pthread_cond_destroy(&platform->conditions[TEAM_ROUND_START]);
+    pthread_mutex_destroy(&platform->lock);
+    free(platform->threads);
+    free(platform->starts);
+    free(platform);
 }
 
-void thread_team_run(struct thread_team *team, thread_task *task, void *context)
+void team_platform_lock(struct team_platform *platform)
 {
-    pthread_mutex_lock(&team->lock);
-    team->task = task;
-    team->context = context;
-    team->busy = team->size - 1;
-    team->round++;
-    pthread_cond_broadcast(&team->round_start);
-    pthread_mutex_unlock(&team->lock);
-    task(context, 0, team->size);
-    pthread_mutex_lock(&team->lock);
-    while (team->busy > 0)
-        pthread_cond_wait(&team->round_end, &team->lock);
-    pthread_mutex_unlock(&team->lock);
+    pthread_mutex_lock(&platform->lock);
 }
 
-void thread_team_stop(struct thread_team *team)
+void team_platform_unlock(struct team_platform *platform)
 {
-    if (team == NULL)
-        return;
-    int workers = team->size - 1;
-    team_release(team, workers);
-    thread_workers_return(workers);
+    pthread_mutex_unlock(&platform->lock);
+}
+
+void team_platform_wait(struct team_platform *platform, int condition)
+{
+    pthread_cond_wait(&platform->conditions[condition], &platform->lock);
+}
+
+void team_platform_wake_one(struct team_platform *platform, int condition)
+{
+    pthread_cond_signal(&platform->conditions[condition]);
+}
+
+void team_platform_wake_all(struct team_platform *platform, int condition)
+{
+    pthread_cond_broadcast(&platform->conditions[condition]);
+}
+
+int team_platform_thread_start(struct team_platform *platform, int worker,
+                               void (*main)(void *), void *argument)
+{
+    platform->starts[worker].main = main;
+    platform->starts[worker].argument = argument;
+    return pthread_create(&platform->threads[worker], NULL, thread_main,
+                          &platform->starts[worker]) == 0
+               ? 0
+               : -1;
+}
+
+void team_platform_thread_join(struct team_platform *platform, int worker)
+{
+    pthread_join(platform->threads[worker], NULL);
+}
+
+void team_platform_pause(void)
+{
+    sched_yield();
 }
 
 int processor_count(void)

@@ -5,144 +5,107 @@
 #include <windows.h>
 #include <process.h>
 #include <stdlib.h>
-#include <string.h>
 
-struct team_worker {
-    struct thread_team *team;
-    HANDLE thread;
-    int part;
+struct team_thread_start {
+    void (*main)(void *);
+    void *argument;
 };
 
-struct thread_team {
+struct team_platform {
     CRITICAL_SECTION lock;
-    CONDITION_VARIABLE round_start; /* a new task, or stopping */
-    CONDITION_VARIABLE round_end;   /* the last worker of a round is done */
-    thread_task *task;
-    void *context;
-    unsigned round;
-    int busy;
-    int stopping;
-    int size;
-    struct team_worker *workers; /* size - 1 of them */
+    CONDITION_VARIABLE conditions[2];
+    HANDLE *threads;
+    struct team_thread_start *starts;
 };
 
 namespace {
 
 /* _beginthreadex rather than CreateThread: the workers use the C runtime. */
-unsigned __stdcall worker_main(void *argument)
+unsigned __stdcall thread_main(void *argument)
 {
-    struct team_worker *worker = (struct team_worker *)argument;
-    struct thread_team *team = worker->team;
-    unsigned seen = 0;
-    EnterCriticalSection(&team->lock);
-    for (;;) {
-        while (team->round == seen && !team->stopping)
-            SleepConditionVariableCS(&team->round_start, &team->lock, INFINITE);
-        if (team->stopping)
-            break;
-        seen = team->round;
-        thread_task *task = team->task;
-        void *context = team->context;
-        int size = team->size;
-        LeaveCriticalSection(&team->lock);
-        task(context, worker->part, size);
-        EnterCriticalSection(&team->lock);
-        if (--team->busy == 0)
-            WakeConditionVariable(&team->round_end);
-    }
-    LeaveCriticalSection(&team->lock);
+    struct team_thread_start *start = (struct team_thread_start *)argument;
+    start->main(start->argument);
     return 0;
-}
-
-/* Joins the first started workers and releases the team. */
-void team_release(struct thread_team *team, int started)
-{
-    EnterCriticalSection(&team->lock);
-    team->stopping = 1;
-    WakeAllConditionVariable(&team->round_start);
-    LeaveCriticalSection(&team->lock);
-    for (int i = 0; i < started; i++) {
-        WaitForSingleObject(team->workers[i].thread, INFINITE);
-        CloseHandle(team->workers[i].thread);
-    }
-    DeleteCriticalSection(&team->lock);
-    free(team->workers);
-    free(team);
 }
 
 }  // namespace
 
-struct thread_team *thread_team_start(int threads)
+struct team_platform *team_platform_create(int workers)
 {
-    int processors = processor_count();
-    int limit = (processors > threads ? processors : threads) - 1;
-    int granted = thread_workers_take(threads - 1, limit);
-    if (granted < 1)
-        return NULL;
-    struct thread_team *team =
-        (struct thread_team *)array_alloc(1, sizeof(struct thread_team));
-    struct team_worker *workers =
-        (struct team_worker *)array_alloc((size_t)granted, sizeof(struct team_worker));
-    if (team == NULL || workers == NULL) {
-        free(team);
-        free(workers);
-        thread_workers_return(granted);
+    struct team_platform *platform =
+        (struct team_platform *)array_alloc(1, sizeof(struct team_platform));
+    HANDLE *threads = (HANDLE *)array_alloc((size_t)workers, sizeof(HANDLE));
+    struct team_thread_start *starts = (struct team_thread_start *)array_alloc(
+        (size_t)workers, sizeof(struct team_thread_start));
+    if (platform == NULL || threads == NULL || starts == NULL) {
+        free(platform);
+        free(threads);
+        free(starts);
         return NULL;
     }
-    memset(team, 0, sizeof *team);
-    team->workers = workers;
-    InitializeCriticalSection(&team->lock);
-    InitializeConditionVariable(&team->round_start);
-    InitializeConditionVariable(&team->round_end);
-    /* A worker that cannot be started leaves the team smaller. */
-    int started = 0;
-    while (started < granted) {
-        workers[started].team = team;
-        workers[started].part = started + 1;
-        uintptr_t thread = _beginthreadex(NULL, 0, worker_main, &workers[started], 0, NULL);
-        if (thread == 0)
-            break;
-        workers[started].thread = (HANDLE)thread;
-        started++;
-    }
-    if (started < granted)
-        thread_workers_return(granted - started);
-    if (started == 0) {
-        team_release(team, 0);
-        return NULL;
-    }
-    team->size = started + 1;
-    return team;
+    InitializeCriticalSection(&platform->lock);
+    InitializeConditionVariable(&platform->conditions[TEAM_ROUND_START]);
+    InitializeConditionVariable(&platform->conditions[TEAM_ROUND_END]);
+    platform->threads = threads;
+    platform->starts = starts;
+    return platform;
 }
 
-int thread_team_size(const struct thread_team *team)
+void team_platform_destroy(struct team_platform *platform)
 {
-    return team->size;
+    DeleteCriticalSection(&platform->lock);
+    free(platform->threads);
+    free(platform->starts);
+    free(platform);
 }
 
-void thread_team_run(struct thread_team *team, thread_task *task, void *context)
+void team_platform_lock(struct team_platform *platform)
 {
-    EnterCriticalSection(&team->lock);
-    team->task = task;
-    team->context = context;
-    team->busy = team->size - 1;
-    team->round++;
-    WakeAllConditionVariable(&team->round_start);
-    LeaveCriticalSection(&team->lock);
-    task(context, 0, team->size);
-    EnterCriticalSection(&team->lock);
-    while (team->busy > 0)
-        SleepConditionVariableCS(&team->round_end, &team->lock, INFINITE);
-    LeaveCriticalSection(&team->lock);
+    EnterCriticalSection(&platform->lock);
 }
 
-void thread_team_stop(struct thread_team *team)
+void team_platform_unlock(struct team_platform *platform)
 {
-    if (team == NULL)
-        return;
-    int workers = team->size - 1;
-    team_release(team, workers);
-    thread_workers_return(workers);
+    LeaveCriticalSection(&platform->lock);
+}
+
+void team_platform_wait(struct team_platform *platform, int condition)
+{
+    SleepConditionVariableCS(&platform->conditions[condition], &platform->lock, INFINITE);
+}
+
+void team_platform_wake_one(struct team_platform *platform, int condition)
+{
+    WakeConditionVariable(&platform->conditions[condition]);
+}
+
+void team_platform_wake_all(struct team_platform *platform, int condition)
+{
+    WakeAllConditionVariable(&platform->conditions[condition]);
+}
+
+int team_platform_thread_start(struct team_platform *platform, int worker,
+                               void (*main)(void *), void *argument)
+{
+    platform->starts[worker].main = main;
+    platform->starts[worker].argument = argument;
+    uintptr_t thread =
+        _beginthreadex(NULL, 0, thread_main, &platform->starts[worker], 0, NULL);
+    if (thread == 0)
+        return -1;
+    platform->threads[worker] = (HANDLE)thread;
+    return 0;
+}
+
+void team_platform_thread_join(struct team_platform *platform, int worker)
+{
+    WaitForSingleObject(platform->threads[worker], INFINITE);
+    CloseHandle(platform->threads[worker]);
+}
+
+void team_platform_pause(void)
+{
+    SwitchToThread();
 }
 
 int processor_count(void)

@@ -3,7 +3,11 @@
 // get them too, and no thread of the library outlives its call.
 #include "barsvm.h"
 
-#include "model/thread_team.h"
+#include "alloc_failure.h"
+
+#include "model/kernel_columns.h"
+#include "model/training.h"
+#include "model_test_data.h"
 #include "run_test.h"
 
 #include <gtest/gtest.h>
@@ -50,11 +54,33 @@ int thread_total()
 }
 #endif
 
-// Enough training rows that the kernel columns are split among threads,
-// and enough prediction rows that the rows are.
+// Two classes, so that libsvm solves one problem of every row, whose kernel
+// columns are long enough to be split among threads.
+TEST(ThreadsTraining, ModelsAreTheSerialOnesAtEveryThreadCount)
+{
+    ScratchDir scratch;
+    Samples samples = three_class_samples(KERNEL_COLUMN_SPLIT_MIN + 200, 8);
+    for (int i = 0; i < samples.rows(); i++)
+        samples.labels[(size_t)i] = samples.row(i)[0] + samples.row(i)[1] > 0.0 ? 1.0 : -1.0;
+    std::vector<const double *> rows = samples.row_pointers();
+    std::string expected;
+    for (const char *threads : {"1", "2", "3", "8"}) {
+        threads_setting(threads);
+        std::string model_file = scratch.file(std::string("threads") + threads + ".mod");
+        ASSERT_EQ(0, svm_create_model_dyn_par(samples.labels.data(), rows.data(), SAMPLE_COLUMNS,
+                                              samples.rows(), model_file.c_str(), 1.0, 0.0));
+        std::string model = read_text_file(model_file);
+        if (expected.empty())
+            expected = model;
+        EXPECT_TRUE(model == expected) << threads << " threads";
+    }
+    threads_setting(nullptr);
+}
+
+// Enough prediction rows that they are split among threads.
 class Threads : public RunTest {
 protected:
-    Threads() : RunTest(1400, 402, 14, 400) { args.run_mode = BARSVM_TRAIN_AND_PREDICT; }
+    Threads() : RunTest(800, 402, 14, 400) { args.run_mode = BARSVM_TRAIN_AND_PREDICT; }
     void TearDown() override { threads_setting(nullptr); }
 
     struct Result {
@@ -70,7 +96,7 @@ protected:
         Result result;
         result.predictions.assign(buffer.size(), untouched);
         result.status = run_example5(bars, a, result.predictions.data());
-        result.model = read_file(base_name + ".mod");
+        result.model = read_text_file(base_name + ".mod");
         return result;
     }
 
@@ -117,6 +143,26 @@ TEST_F(Threads, HostsCallingFromEightThreadsAtOnceGetTheSerialResults)
 #ifndef _WIN32
     EXPECT_EQ(threads_before, thread_total());
 #endif
+}
+
+TEST_F(Threads, AFailedAllocationOnAnyThreadFailsThePrediction)
+{
+    threads_setting("1");
+    ASSERT_EQ(0, run(args.base_name).status);
+    threads_setting("8");
+    args.run_mode = BARSVM_PREDICT;
+    // The first ones are the team's and the node rows', the later ones
+    // svm_predict's on whichever thread predicts the row.
+    for (long nth : {1, 2, 3, 4, 5, 40, 400, 1200}) {
+        std::vector<double> predictions(buffer.size(), untouched);
+        testing::internal::CaptureStderr();
+        alloc_failure_arm(nth);
+        int status = run_example5(bars, args, predictions.data());
+        alloc_failure_disarm();
+        EXPECT_EQ("Not enough memory\n", testing::internal::GetCapturedStderr()) << nth;
+        EXPECT_EQ(-1, status) << nth;
+        EXPECT_EQ(std::vector<double>(buffer.size(), untouched), predictions) << nth;
+    }
 }
 
 #ifndef _WIN32
