@@ -34,13 +34,6 @@ int thread_count(void)
     return processors < THREADS_DEFAULT_CAP ? processors : THREADS_DEFAULT_CAP;
 }
 
-void thread_part_range(int first, int last, int part, int parts, int *begin, int *end)
-{
-    long long length = (long long)last - first;
-    *begin = first + (int)(length * part / parts);
-    *end = first + (int)(length * (part + 1) / parts);
-}
-
 int thread_workers_take(int wanted, int limit)
 {
     int out = workers_out.load();

@@ -70,10 +70,6 @@ void thread_team_run(struct thread_team *team, thread_task *task, void *context,
 /* Joins the workers and releases the team; null is allowed. */
 void thread_team_stop(struct thread_team *team);
 
-/* The portion [*begin, *end) of piece out of pieces of the range [first,
-   last), in order, as evenly as whole elements allow. */
-void thread_part_range(int first, int last, int piece, int pieces, int *begin, int *end);
-
 /* The platform's part, for thread_team.cpp and thread_count.cpp: one lock
    with two condition variables and the workers' threads. */
 
