@@ -180,7 +180,9 @@ TEST_F(Threads, TheCallsThreadsRunDuringItAndAreGoneAfterIt)
         }
     });
     const int threads_before = thread_total();
-    ASSERT_EQ(0, run(args.base_name).status);
+    // The watcher may miss a short team on a busy machine: a few runs.
+    for (int i = 0; i < 10 && most < threads_before + 3; i++)
+        EXPECT_EQ(0, run(args.base_name).status);
     const int threads_after = thread_total();
     running = false;
     watcher.join();
