@@ -13,7 +13,7 @@ namespace {
 
 /* Kernel values that a worker must compute to be worth its start and join
    (about a millisecond of work); fewer rows stay on the calling thread. */
-const long long KERNELS_PER_WORKER = 20000;
+const long long KERNELS_PER_WORKER = 50000;
 
 /* Rows of a piece: the threads take pieces until none is left. */
 const int PIECE_ROWS = 8;

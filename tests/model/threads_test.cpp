@@ -80,7 +80,7 @@ TEST(ThreadsTraining, ModelsAreTheSerialOnesAtEveryThreadCount)
 // Enough prediction rows that they are split among threads.
 class Threads : public RunTest {
 protected:
-    Threads() : RunTest(800, 402, 14, 400) { args.run_mode = BARSVM_TRAIN_AND_PREDICT; }
+    Threads() : RunTest(800, 602, 14, 600) { args.run_mode = BARSVM_TRAIN_AND_PREDICT; }
     void TearDown() override { threads_setting(nullptr); }
 
     struct Result {
