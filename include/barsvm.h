@@ -9,6 +9,14 @@
 #ifndef BARSVM_H
 #define BARSVM_H
 
+/* The release of this header and of the library it came with.  A new
+   major number marks a release that a host built for an older one may not
+   be able to call. */
+#define BARSVM_VERSION "1.0.0"
+#define BARSVM_VERSION_MAJOR 1
+#define BARSVM_VERSION_MINOR 0
+#define BARSVM_VERSION_PATCH 0
+
 #if defined(_WIN32) && !defined(_WIN64)
 #define BARSVM_CALL __stdcall
 #else
@@ -96,8 +104,8 @@ extern "C" {
  *
  * Threads: a long training or prediction runs on several threads that
  * start inside the call and are joined before it returns; none is left
- * after a call, so the library may be unloaded between calls, and none
- * spins while it waits.  The models and predictions are the same, byte
+ * after a call, so the library may be unloaded between calls, and between
+ * pieces of work they sleep rather than spin.  The models and predictions are the same, byte
  * for byte, at any thread count.  The environment variable BARSVM_THREADS
  * (1 ... 64) sets the threads of a call, 1 the calling thread alone;
  * without it a call uses the processors the process may run on, at most 4.

@@ -5,9 +5,9 @@
 # of ratios: the library against libsvm alone and the threads against one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh linux
-cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release
-cmake --build build/bench -j "$(nproc)" --target example5_benchmark
+scripts/install-deps.sh main tests
+cmake --preset benchmark
+cmake --build --preset benchmark -j "$(nproc)" --target example5_benchmark
 build/bench/benchmarks/example5_benchmark --benchmark_repetitions=5 \
     --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true "$@"

@@ -1,18 +1,31 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Linux library under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the 32-bit Windows DLL under Wine.
+# UndefinedBehaviorSanitizer; the library installed and consumed by another
+# project, and its packages; then the 32-bit Windows DLL under Wine.  In
+# these builds warnings are errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-scripts/install-deps.sh windows
+scripts/install-deps.sh main tests windows
 
-cmake -S . -B build/linux-asan -DCMAKE_BUILD_TYPE=Debug -DBARSVM_SANITIZE=ON
-cmake --build build/linux-asan -j "$jobs"
-ctest --test-dir build/linux-asan --output-on-failure -j "$jobs"
+cmake --preset sanitize -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+cmake --build --preset sanitize -j "$jobs"
+ctest --preset sanitize -j "$jobs"
+
+# The optimised library as users get it: installed into a scratch prefix
+# and built against three ways, and packaged.
+cmake --preset package -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+cmake --build --preset package -j "$jobs"
+tests/consumer/consumer_test.sh build/package
+cpack --preset package
 
 # The 32-bit Windows DLL, cross-built with mingw-w64 and tested under Wine;
 # its runs are compared with those of the Linux build above.
-cmake --preset windows -DBARSVM_LINUX_BUILD_DIR="$PWD/build/linux-asan"
+cmake --preset windows -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+    -DBARSVM_LINUX_BUILD_DIR="$PWD/build/linux-asan"
 cmake --build --preset windows -j "$jobs"
+cpack --preset windows
+WINEPREFIX="$PWD/build/windows/wine" \
+    tests/packages/check_packages.sh build/package/packages build/windows/packages
 ctest --preset windows -j "$jobs"

@@ -1,0 +1,203 @@
+// The tool as a user runs it: help and version, train then predict against
+// a direct Example5 call, the chart's PNG, and the refusals of bad input.
+#include "barsvm.h"
+#include "test_support.h"
+#include "tool_runner.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The fixture's bars newest first, with the default nine series computed
+// here on their own: simple averages of 3, 8 and 21 closes, 5, 13 and 34
+// highs, 2, 6 and 18 lows, the 33 oldest bars (no 34-bar average yet) left
+// out.
+Bars fixture_bars(const std::string &path)
+{
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    std::vector<double> high, low, close;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string date, open, h, l, c;
+        std::getline(fields, date, ',');
+        std::getline(fields, open, ',');
+        std::getline(fields, h, ',');
+        std::getline(fields, l, ',');
+        std::getline(fields, c, ',');
+        high.push_back(std::stod(h));
+        low.push_back(std::stod(l));
+        close.push_back(std::stod(c));
+    }
+    const size_t left_out = 33, n = close.size() - left_out;
+    const std::vector<double> *sources[9] = {&close, &close, &close, &high, &high,
+                                             &high,  &low,   &low,   &low};
+    const size_t lengths[9] = {3, 8, 21, 5, 13, 34, 2, 6, 18};
+    Bars bars;
+    for (size_t i = 0; i < n; i++) {
+        size_t t = close.size() - 1 - i;  // index 0 is the newest bar
+        bars.stamp.push_back((double)i);
+        bars.entry.push_back(close[t]);
+        bars.low.push_back(low[t]);
+        bars.high.push_back(high[t]);
+        for (size_t s = 0; s < 9; s++) {
+            double sum = 0.0;
+            for (size_t k = 0; k < lengths[s]; k++)
+                sum += (*sources[s])[t - k];
+            bars.series[s].push_back(sum / (double)lengths[s]);
+        }
+    }
+    return bars;
+}
+
+nlohmann::json read_json(const std::string &path)
+{
+    return nlohmann::json::parse(read_file(path));
+}
+
+TEST(CommandLine, HelpAndVersion)
+{
+    ScratchDir dir;
+    ToolRun help = run_tool("--help", dir.path);
+    EXPECT_EQ(help.status, 0);
+    for (const char *word : {"train", "predict", "evaluate", "tune"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    ToolRun tune_help = run_tool("tune --help", dir.path);
+    EXPECT_EQ(tune_help.status, 0);
+    EXPECT_NE(tune_help.out.find("honest way"), std::string::npos);
+    EXPECT_EQ(run_tool("--version", dir.path).out.rfind("barsvm ", 0), 0u);
+    ToolRun wrong = run_tool("evaluate " + quoted(fixture("bars.csv")) + " --step 0", dir.path);
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.err.find("--step"), std::string::npos);
+}
+
+TEST(CommandLine, TrainThenPredictGivesTheDirectCallsPredictions)
+{
+    ScratchDir dir;
+    const std::string csv = quoted(fixture("bars.csv"));
+    const std::string settings = " --horizon 5 --stop 100 --target 100 --point 0.01 --spread 2";
+    ToolRun train = run_tool("train " + csv + settings + " -C 2 --gamma 0.05 --model " +
+                                 quoted(dir.file("tool")),
+                             dir.path);
+    ASSERT_EQ(train.status, 0) << train.err;
+    EXPECT_EQ(train.out.find("optimization"), std::string::npos) << "libsvm's lines got through";
+    EXPECT_NE(train.out.find("33 left out"), std::string::npos) << train.out;
+    ToolRun predict =
+        run_tool("predict " + csv + settings + " --bars 6 --model " + quoted(dir.file("tool")) +
+                     " --json " + quoted(dir.file("predict.json")),
+                 dir.path);
+    ASSERT_EQ(predict.status, 0) << predict.err;
+    nlohmann::json rows = read_json(dir.file("predict.json"))["predictions"];
+    ASSERT_EQ(rows.size(), 6u);
+
+    Bars bars = fixture_bars(fixture("bars.csv"));
+    RunArgs args;
+    args.history_bars = (int)bars.entry.size();
+    args.predict_bars = 8;
+    args.horizon = 5;
+    args.stop_points = 100;
+    args.target_points = 100;
+    args.point_size = 0.01;
+    args.spread_points = 2;
+    args.svm_c = 2.0;
+    args.svm_gamma = 0.05;
+    args.base_name = dir.file("direct");
+    args.run_mode = BARSVM_TRAIN;
+    ASSERT_EQ(run_example5(bars, args, nullptr), 0);
+    EXPECT_EQ(read_file(dir.file("tool.mod")), read_file(dir.file("direct.mod")));
+    double predictions[6];
+    args.run_mode = BARSVM_PREDICT;
+    ASSERT_EQ(run_example5(bars, args, predictions), 0);
+    // The tool prints the oldest of the bars first.
+    for (size_t k = 0; k < 6; k++) {
+        double p = predictions[5 - k];
+        EXPECT_EQ(rows[k]["prediction"], p == BARSVM_BUY    ? "buy"
+                                         : p == BARSVM_SELL ? "sell"
+                                                            : "none")
+            << k;
+    }
+    EXPECT_EQ(rows[5]["date"], "2021-06-18");
+}
+
+TEST(CommandLine, ChartIsAPngOfTheAskedSize)
+{
+    ScratchDir dir;
+    ToolRun run = run_tool("evaluate " + quoted(fixture("bars.csv")) +
+                               " --history 40 --step 7 --horizon 5 --stop 100 --target 100"
+                               " --width 640 --height 360 --chart " +
+                               quoted(dir.file("chart.png")),
+                           dir.path);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("chart: " + dir.file("chart.png")), std::string::npos) << run.out;
+    cairo_surface_t *png = cairo_image_surface_create_from_png(dir.file("chart.png").c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(png), 640);
+    EXPECT_EQ(cairo_image_surface_get_height(png), 360);
+    cairo_surface_destroy(png);
+    // Only the chart is left in the folder: no temporary file.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+}
+
+struct BadInput {
+    const char *file;
+    const char *where;  // what the message starts with, after the file's path
+};
+
+const BadInput bad_inputs[] = {
+    {"bad/missing.csv", ": cannot open: No such file or directory"},
+    {"bad/too_few_fields.csv", ":3:19: 4 fields where the header has 5"},
+    {"bad/not_a_number.csv", ":3:15: high: \"abc\" is not a number"},
+    {"bad/non_positive.csv", ":4:18: low: 0 is not a positive price"},
+    {"bad/high_below_low.csv", ":2:15: high 9 is below low 11"},
+    {"bad/out_of_order.csv", ":4:1: date 2024-01-03 is before the row before"},
+    {"bad/repeated.csv", ":3:1: date 2024-01-02 repeats the row before"},
+    {"bad/bad_date.csv", ":3:1: date: \"2024-13-02\" is not a date"},
+    {"bad/no_close_column.csv", ":1: the header names no close column"},
+};
+
+TEST(CommandLine, BadInputIsOneLineWithStatusTwoAndWritesNothing)
+{
+    for (const BadInput &bad : bad_inputs) {
+        for (const char *command : {"train", "predict", "evaluate", "tune"}) {
+            SCOPED_TRACE(std::string(bad.file) + " " + command);
+            ScratchDir dir;
+            std::string args = std::string(command) + " " + quoted(fixture(bad.file)) + " --json " +
+                               quoted(dir.file("out.json"));
+            if (std::string(command) == "train" || std::string(command) == "predict")
+                args += " --model " + quoted(dir.file("model"));
+            else
+                args += " --chart " + quoted(dir.file("chart.png"));
+            ToolRun run = run_tool(args, dir.path);
+            EXPECT_EQ(run.status, 2);
+            EXPECT_EQ(run.err.rfind(fixture(bad.file) + bad.where, 0), 0u) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_EQ(run.out, "");
+            EXPECT_TRUE(fs::is_empty(dir.path));
+        }
+    }
+}
+
+TEST(CommandLine, TooFewBarsAndAMissingModelAreBadInput)
+{
+    ScratchDir dir;
+    ToolRun few = run_tool("evaluate " + quoted(fixture("bars.csv")) + " --history 100", dir.path);
+    EXPECT_EQ(few.status, 2);
+    EXPECT_EQ(few.err,
+              "too few bars: 87 usable (after the 33 without averages), --history 100 needs 101\n");
+    ToolRun missing =
+        run_tool("predict " + quoted(fixture("bars.csv")) + " --model " + quoted(dir.file("none")),
+                 dir.path);
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("none.mod: no such model"), std::string::npos) << missing.err;
+}
+
+}  // namespace

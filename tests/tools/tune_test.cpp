@@ -1,0 +1,81 @@
+// Tuning chooses on the validation period alone: whatever the test period's
+// bars are, the validation scores and the choice stay the same.
+#include "bar_file.h"
+#include "history.h"
+#include "test_support.h"
+#include "tool_runner.h"
+#include "tune.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct Tuned {
+    TuneResult result;
+    bool ok;
+};
+
+Tuned tune_fixture(const History &history, int test_first, int jobs)
+{
+    ScratchDir dir;
+    Settings settings;
+    settings.horizon = 5;
+    settings.stop_points = 100;
+    settings.target_points = 100;
+    WalkForwardPlan plan;
+    plan.history_bars = 40;
+    plan.step = 7;
+    plan.first = first_predictable(history, plan.history_bars);
+    std::vector<GridPoint> grid = {{1, 0.01, 1}, {1, 0.3, 1}, {100, 0.01, 3}, {100, 0.3, 3}};
+    Tuned tuned;
+    tuned.ok = tune(history, settings, grid, plan, test_first, TuneMetric::ACCURACY, jobs, dir.path,
+                    tuned.result, [](int, int) {});
+    return tuned;
+}
+
+TEST(Tune, TestPeriodBarsNeverReachTheChoice)
+{
+    BarFile file = read_bar_file(fixture("bars.csv"));
+    History history = build_history(file, default_series());
+    const int test_first = 20;
+    Tuned original = tune_fixture(history, test_first, 2);
+    ASSERT_TRUE(original.ok);
+
+    // The test period's bars turned upside down: other labels, other
+    // features, other test scores.
+    History changed = history;
+    for (int i = 0; i <= test_first; i++) {
+        size_t k = (size_t)i;
+        double mirror = 2 * history.entry[(size_t)test_first + 1];
+        changed.entry[k] = mirror - history.entry[k];
+        changed.high[k] = mirror - history.low[k];
+        changed.low[k] = mirror - history.high[k];
+        for (auto &series : changed.series)
+            series[k] = mirror - series[k];
+    }
+    Tuned other = tune_fixture(changed, test_first, 1);
+    ASSERT_TRUE(other.ok);
+
+    ASSERT_EQ(original.result.grid.size(), other.result.grid.size());
+    for (size_t k = 0; k < original.result.grid.size(); k++) {
+        const Score &a = original.result.grid[k].validation, &b = other.result.grid[k].validation;
+        EXPECT_EQ(a.count, b.count) << k;
+        EXPECT_EQ(a.confusion, b.confusion) << k;
+        EXPECT_EQ(original.result.grid[k].validation_outcome.total_points,
+                  other.result.grid[k].validation_outcome.total_points)
+            << k;
+    }
+    EXPECT_EQ(original.result.best, other.result.best);
+    // The validation scores only bars whose look-ahead ends before the test.
+    ASSERT_FALSE(original.result.validation.bars.empty());
+    for (const PredictedBar &bar : original.result.validation.bars) {
+        EXPECT_GT(bar.index, test_first);
+        EXPECT_EQ(std::isnan(bar.truth), bar.index - 5 + 1 <= test_first) << bar.index;
+    }
+    EXPECT_NE(original.result.test.model.confusion, other.result.test.model.confusion);
+    EXPECT_EQ(original.result.test.bars.size(), (size_t)test_first + 1);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// The bars as the library takes them: newest bar first, with the nine
+// feature series computed from the bar file.
+#ifndef BARSVM_TOOL_HISTORY_H
+#define BARSVM_TOOL_HISTORY_H
+
+#include "bar_file.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+// One feature series: a simple or exponential moving average of `length`
+// bars of one price.
+struct SeriesDefinition {
+    enum Kind { SMA, EMA } kind;
+    enum Price { OPEN, HIGH, LOW, CLOSE } price;
+    int length;
+};
+
+// The example host's three groups: averages of the closes (3, 8, 21 bars),
+// of the highs (5, 13, 34) and of the lows (2, 6, 18).
+std::array<SeriesDefinition, 9> default_series();
+
+// Reads "sma21:close" or "ema8:high"; throws InputError (with `where` as
+// its place) for anything else.
+SeriesDefinition parse_series(const std::string &text, const std::string &where);
+std::string series_name(const SeriesDefinition &definition);
+
+// Arrays indexed by bar, 0 the newest, as Example5 takes them.  entry is
+// the close.  Bars whose averages are not yet defined (the first length - 1
+// of the longest average) are left out; left_out says how many.
+struct History {
+    std::vector<double> stamp, entry, low, high;
+    std::array<std::vector<double>, 9> series;
+    int left_out = 0;
+    bool has_time = false;
+    int size() const { return (int)stamp.size(); }
+    // Index of the bar that is `time` bars after the oldest one.
+    int index_of_time(int time) const { return size() - 1 - time; }
+};
+
+History build_history(const BarFile &bars, const std::array<SeriesDefinition, 9> &series);
+
+// The oldest `count` bars alone, as if the newer ones did not exist yet.
+History history_prefix(const History &history, int count);
+
+#endif

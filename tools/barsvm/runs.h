@@ -1,0 +1,43 @@
+// The library's runs and labels over a History.
+#ifndef BARSVM_TOOL_RUNS_H
+#define BARSVM_TOOL_RUNS_H
+
+#include "history.h"
+
+#include <string>
+#include <vector>
+
+// What every run passes to Example5 besides the bars.
+struct Settings {
+    int horizon = 10;
+    int stop_points = 2000;
+    int target_points = 2000;
+    double point_size = 0.01;
+    int spread_points = 5;
+    double svm_c = 1.0;
+    double svm_gamma = 0.0;
+    int scaling_method = 1;
+};
+
+// A training run on the history_bars bars from bar `newest` (an index of
+// the history, 0 the newest bar) towards older ones; writes base_name.mod.
+// Returns Example5's result.
+int train_run(const History &history, int newest, int history_bars, const Settings &settings,
+              const std::string &base_name);
+
+// A prediction run for the bars newest ... newest + count - 1 with the
+// model base_name.mod; predictions[j] is for bar newest + j.
+int predict_run(const History &history, int newest, int count, const Settings &settings,
+                const std::string &base_name, std::vector<double> &predictions);
+
+// The library's label of the bar at `index` (1 buy, -1 sell, -2 none).  Its
+// look-ahead reads the bars index ... index - horizon + 1, which must exist:
+// label_known says whether they do.
+double true_label(const History &history, int index, const Settings &settings);
+bool label_known(int index, const Settings &settings);
+
+// The labels of the rows that a training run from bar `newest` learns from.
+std::vector<double> training_labels(const History &history, int newest, int history_bars,
+                                    const Settings &settings);
+
+#endif
