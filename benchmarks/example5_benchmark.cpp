@@ -305,6 +305,8 @@ public:
 
     void print_summary() const
     {
+        if (medians.empty())
+            return;
         std::printf("\nMedians (ratios of medians); libsvm alone runs on one thread.\n");
         summary("Training", "TrainingLibsvm");
         summary("Prediction", "PredictionLibsvm");
