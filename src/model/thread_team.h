@@ -7,19 +7,20 @@
  * calls.  A task is cut into pieces; the calling thread starts on them at
  * once and each worker, once woken, takes the next piece left, so a worker
  * that wakes late costs nothing but its help.  The caller wakes one worker
- * and each worker that joins wakes the next, so that the caller does not
- * pay for every wake-up itself.  Between tasks the workers
- * sleep on a condition variable; none of them spins.  The calling thread
- * waits for the pieces still in progress at a task's end, briefly by
- * polling and then asleep.  A team's threads only split work whose every
- * number is computed by the same operations in the same order as on one
- * thread, so results do not depend on how many threads there are.
+ * and the first worker to join wakes the others, so that the caller pays
+ * for one wake-up.  Between tasks the workers sleep on a condition
+ * variable; none of them spins.  The calling thread waits for the pieces
+ * still in progress at a task's end, briefly by yielding and then asleep.
+ * A team's threads only split work whose every number is computed by the
+ * same operations in the same order as on one thread, so results do not
+ * depend on how many threads there are.
  *
  * How many threads: BARSVM_THREADS in the environment, when it holds a
  * whole number from 1 to THREADS_MAX, or else the processors that the
- * process may run on, at most THREADS_DEFAULT_CAP (beyond which training
- * gains little: its solver is serial between kernel columns).  1 means the
- * calling thread alone, with no team.
+ * process may run on, at most THREADS_DEFAULT_CAP: prediction still gains
+ * from 2 to 4 threads, training gains little beyond 2 (its solver is
+ * serial between kernel columns).  1 means the calling thread alone, with
+ * no team.
  *
  * Several calls at once: the workers of all teams of the process together
  * never number more than the larger of the processor count and the thread
