@@ -81,7 +81,13 @@ extern "C" {
  * training rows", or a line naming the argument that was refused (a null
  * array, a point_size that is not a positive finite number, a negative
  * horizon, a C or gamma that libsvm refuses, training rows that are not
- * finite).
+ * finite).  A series value that a row reads and that is not a finite
+ * number stops the run before scaling with "bar N: series2_a is not a
+ * finite number" (the first such value, newest bar first); a training row
+ * whose scaled features are so large that the RBF kernel would overflow (a
+ * squared norm above half the largest double, such as unscaled features
+ * near 1e154 or a tiny point_size) stops it before training with "bar N:
+ * the scaled features are too large for the RBF kernel".
  *
  * Every file that a run writes is written to a temporary file beside it and
  * then replaced in one step, so a reader finds the old file or the new one,
@@ -91,7 +97,12 @@ extern "C" {
  * A range file that fails is reported the same way, but the run goes on.
  * A name that a directory, FIFO, device or read-only file holds is refused
  * with "can't open file NAME" and left as it is; a symbolic link stays a
- * link and the file it points at is replaced.
+ * link and the file it points at is replaced.  The model file is replaced
+ * only by a model that a prediction run would load: otherwise "the trained
+ * model would not load; NAME left as it was".  A prediction run loads only
+ * a classification model (as libsvm's svm-train also makes from the ".trn"
+ * export, with any kernel but a precomputed one) whose labels are 1, -1 and
+ * -2 and whose numbers are all finite.
  *
  * A run takes nothing from the host but what it is given: a failed
  * allocation anywhere in it, libsvm's included, is "Not enough memory" with

@@ -5,6 +5,7 @@
 #   install-deps.sh main tests     also the Linux tests, benchmarks and packages
 #   install-deps.sh main tests windows
 #                                  also the 32-bit Windows DLL: mingw-w64, Wine
+#   install-deps.sh main fuzz      also clang for the fuzz targets
 # Safe to run again: packages already installed are left alone.
 set -euo pipefail
 
@@ -43,6 +44,12 @@ windows_packages=(
     g++-mingw-w64-i686
     wine
     wine32:i386
+)
+
+# The fuzz targets: clang, with libFuzzer and the sanitizer runtimes.
+fuzz_packages=(
+    clang
+    libclang-rt-dev
 )
 
 as_root() {

@@ -20,6 +20,10 @@ cmake --build --preset package -j "$jobs"
 tests/consumer/consumer_test.sh build/package
 cpack --preset package
 
+# The fuzz targets, built by clang under the same sanitizers, 45 seconds
+# each; scripts/fuzz.sh with no argument runs them for ten minutes.
+scripts/fuzz.sh 45
+
 # The 32-bit Windows DLL, cross-built with mingw-w64 and tested under Wine;
 # its runs are compared with those of the Linux build above.
 cmake --preset windows -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \

@@ -8,6 +8,7 @@
 #include "driver/labels.h"
 #include "driver/output_file.h"
 #include "driver/report.h"
+#include "driver/row_checks.h"
 #include "driver/rows.h"
 #include "driver/run_data.h"
 #include "model/model_file.h"
@@ -19,10 +20,6 @@
 #include <stdio.h>
 
 namespace {
-
-const char *const series_names[SERIES_COUNT] = {
-    "series1_a", "series1_b", "series1_c", "series2_a", "series2_b",
-    "series2_c", "series3_a", "series3_b", "series3_c"};
 
 int trains(int run_mode)
 {
@@ -59,7 +56,7 @@ int check_arguments(const struct host_bars *bars, const char *base_name, double 
     }
     for (int s = 0; s < SERIES_COUNT; s++)
         if (bars->series[s] == NULL)
-            return report_null(series_names[s]);
+            return report_null(series_name(s));
     if (trains(run_mode)) {
         /* A negative horizon would put the first training bar before bar 0. */
         if (horizon < 0) {
@@ -141,7 +138,7 @@ int predict_from_model_file(struct run_data *data, const char *base_name, int sc
    svm_normalize_sample would) and are saved beside the model, so that the
    rows of a later prediction run are scaled with the very numbers that the
    model was trained with; without memory for them the run stops. */
-int train_and_save(struct run_data *data, const char *base_name, double svm_c,
+int train_and_save(struct run_data *data, int horizon, const char *base_name, double svm_c,
                    double svm_gamma, int scaling_method, int extra_output)
 {
     struct scaling_statistics statistics = {};
@@ -163,9 +160,11 @@ int train_and_save(struct run_data *data, const char *base_name, double svm_c,
     }
     file_name_make(file_name, base_name, ".mod");
     file_name_make(statistics_file, base_name, ".scl");
-    int result = svm_create_model_with_statistics(
-        data->label_vector, data->training_matrix, FEATURE_COUNT, data->training_rows,
-        file_name, svm_c, svm_gamma, statistics_file, saves_statistics ? &statistics : NULL);
+    int result = training_rows_check(data, horizon);
+    if (result == 0)
+        result = svm_create_model_with_statistics(
+            data->label_vector, data->training_matrix, FEATURE_COUNT, data->training_rows,
+            file_name, svm_c, svm_gamma, statistics_file, saves_statistics ? &statistics : NULL);
     scaling_statistics_free(&statistics);
     return result;
 }
@@ -198,16 +197,21 @@ int run(struct run_data *data, const struct host_bars *bars, int history_bars,
         return -1;
     }
 
-    /* 2. and 3. The rows. */
+    /* 2. and 3. The rows, then the series values that they read, before
+       scaling can spread a NaN. */
     if (trains(run_mode)) {
         data->training_rows = (int)training_rows;
         if (rows_build_training(data, bars, &rule, point_size) != 0)
             return report_out_of_memory();
+        if (history_check(bars, horizon, data->training_rows) != 0)
+            return -1;
     }
     if (predicts(run_mode)) {
         data->prediction_rows = (int)prediction_rows;
         if (rows_build_prediction(data, bars, point_size) != 0)
             return report_out_of_memory();
+        if (history_check(bars, 0, data->prediction_rows) != 0)
+            return -1;
     }
 
     /* 4. and 5. Scaling and model.  Under scaling methods 1 and 3 the
@@ -222,7 +226,8 @@ int run(struct run_data *data, const struct host_bars *bars, int history_bars,
                            data->prediction_rows, scaling_method, extra_output, file_name);
     }
     if (trains(run_mode) &&
-        train_and_save(data, base_name, svm_c, svm_gamma, scaling_method, extra_output) != 0)
+        train_and_save(data, horizon, base_name, svm_c, svm_gamma, scaling_method,
+                       extra_output) != 0)
         return -1;
     if (predicts(run_mode) && predict_from_model_file(data, base_name, scaling_method,
                                                       extra_output, prediction_buffer) != 0)

@@ -13,3 +13,11 @@ void run_data_free(struct run_data *data)
     data->prediction_vector = NULL;
     data->prediction_matrix = NULL;
 }
+
+const char *series_name(int s)
+{
+    static const char *const names[SERIES_COUNT] = {
+        "series1_a", "series1_b", "series1_c", "series2_a", "series2_b",
+        "series2_c", "series3_a", "series3_b", "series3_c"};
+    return names[s];
+}

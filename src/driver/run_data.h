@@ -30,4 +30,8 @@ struct run_data {
 
 void run_data_free(struct run_data *data);
 
+/* The parameter name of series s, 0 ... SERIES_COUNT - 1: "series1_a",
+   "series1_b", ... "series3_c". */
+const char *series_name(int s);
+
 #endif

@@ -3,7 +3,9 @@
 #include <svm.h>
 
 #include <limits.h>
+#include <math.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -11,9 +13,10 @@ namespace {
 /* Longer than any key, name or number that svm_save_model prints. */
 enum { TOKEN_SIZE = 64, READ_BLOCK = 4096 };
 
-/* The largest nr_class whose nr_class * (nr_class - 1) pairs libsvm can
-   count in an int. */
-const long long max_classes = 46341;
+/* Each class has its own label, one of the three a prediction may return
+   (buy, sell and none), so a model has at most three classes. */
+const long long max_classes = 3;
+const int usable_labels[] = {1, -1, -2};
 
 /* libsvm counts the nodes of all SV lines in an int and allocates them in
    one block, which must not wrap a 32-bit size_t either. */
@@ -44,9 +47,10 @@ const char *const key_names[KEY_COUNT] = {"svm_type", "kernel_type", "degree", "
                                           "label",    "probA",       "probB",   "nr_sv",
                                           "SV"};
 
-/* In the order of libsvm's svm_type and kernel_type enumerations. */
-const char *const svm_type_names[] = {"c_svc", "nu_svc", "one_class", "epsilon_svr",
-                                      "nu_svr"};
+/* In the order of libsvm's svm_type and kernel_type enumerations; only the
+   classification types, whose predictions are class labels.  One-class and
+   regression models predict other values. */
+const char *const svm_type_names[] = {"c_svc", "nu_svc"};
 const char *const kernel_type_names[] = {"linear", "polynomial", "rbf", "sigmoid"};
 const int svm_type_count = (int)(sizeof svm_type_names / sizeof svm_type_names[0]);
 const int kernel_type_count = (int)(sizeof kernel_type_names / sizeof kernel_type_names[0]);
@@ -55,6 +59,8 @@ struct header {
     int seen[KEY_COUNT];
     int svm_type;
     int kernel_type;
+    double gamma;
+    int labels_seen[sizeof usable_labels / sizeof usable_labels[0]];
     long long nr_class;
     long long total_sv;
     long long nr_sv_sum;
@@ -152,9 +158,9 @@ int parse_int_in(const char *text, long long minimum, long long maximum, long lo
     return parse_integer(text, value) && *value >= minimum && *value <= maximum;
 }
 
-/* A finite decimal number as printf's %g and %d write it: optional sign,
-   digits with an optional fraction, optional exponent. */
-int is_number(const char *text)
+/* A decimal number as printf's %g and %d write it: optional sign, digits
+   with an optional fraction, optional exponent. */
+int has_number_syntax(const char *text)
 {
     if (*text == '-' || *text == '+')
         text++;
@@ -178,6 +184,35 @@ int is_number(const char *text)
     return *text == '\0';
 }
 
+/* A number of that syntax whose value, as libsvm's strtod and scanf will
+   convert it, is finite: "1e999" is as unusable as "inf". */
+int parse_number(const char *text, double *value)
+{
+    if (!has_number_syntax(text))
+        return 0;
+    char *end;
+    *value = strtod(text, &end);
+    return *end == '\0' && isfinite(*value);
+}
+
+int is_number(const char *text)
+{
+    double value;
+    return parse_number(text, &value);
+}
+
+/* 1 for a label that a prediction may return and that no earlier class of
+   the model has taken. */
+int take_label(struct header *h, long long label)
+{
+    for (size_t i = 0; i < sizeof usable_labels / sizeof usable_labels[0]; i++)
+        if (label == usable_labels[i] && !h->labels_seen[i]) {
+            h->labels_seen[i] = 1;
+            return 1;
+        }
+    return 0;
+}
+
 int name_index(const char *token, const char *const *names, int count)
 {
     for (int i = 0; i < count; i++)
@@ -186,22 +221,27 @@ int name_index(const char *token, const char *const *names, int count)
     return -1;
 }
 
-/* The rest of a header line: exactly count numbers (integers when
-   `integers`, then added to *sum when sum is given and each is 0 or more). */
-int read_list(struct reader *in, long long count, int integers, long long *sum)
+enum list_kind { LIST_NUMBERS, LIST_INTEGERS, LIST_COUNTS, LIST_LABELS };
+
+/* The rest of a header line: exactly count values of the given kind.
+   Counts are 0 or more and added to h->nr_sv_sum; labels are taken by
+   take_label. */
+int read_list(struct reader *in, long long count, enum list_kind kind, struct header *h)
 {
     char token[TOKEN_SIZE];
     for (long long i = 0; i < count; i++) {
         long long value;
         if (next_token(in, token) != 1)
             return 0;
-        if (!integers) {
+        if (kind == LIST_NUMBERS) {
             if (!is_number(token))
                 return 0;
-        } else if (!parse_int_in(token, sum != NULL ? 0 : INT_MIN, INT_MAX, &value)) {
+        } else if (!parse_int_in(token, kind == LIST_COUNTS ? 0 : INT_MIN, INT_MAX, &value)) {
             return 0;
-        } else if (sum != NULL) {
-            *sum += value;
+        } else if (kind == LIST_COUNTS) {
+            h->nr_sv_sum += value;
+        } else if (kind == LIST_LABELS && !take_label(h, value)) {
+            return 0;
         }
     }
     return line_ends(in);
@@ -229,10 +269,11 @@ int read_values(struct reader *in, enum header_key key, struct header *h)
         h->kernel_type = name_index(token, kernel_type_names, kernel_type_count);
         return h->kernel_type >= 0 && line_ends(in);
     case KEY_DEGREE:
-        return read_list(in, 1, 1, NULL);
+        return read_list(in, 1, LIST_INTEGERS, h);
     case KEY_GAMMA:
+        return next_token(in, token) == 1 && parse_number(token, &h->gamma) && line_ends(in);
     case KEY_COEF0:
-        return read_list(in, 1, 0, NULL);
+        return read_list(in, 1, LIST_NUMBERS, h);
     case KEY_NR_CLASS:
         return next_token(in, token) == 1 &&
                parse_int_in(token, 1, max_classes, &h->nr_class) && line_ends(in);
@@ -242,11 +283,11 @@ int read_values(struct reader *in, enum header_key key, struct header *h)
     case KEY_RHO:
     case KEY_PROB_A:
     case KEY_PROB_B:
-        return read_list(in, pairs, 0, NULL);
+        return read_list(in, pairs, LIST_NUMBERS, h);
     case KEY_LABEL:
-        return read_list(in, h->nr_class, 1, NULL);
+        return read_list(in, h->nr_class, LIST_LABELS, h);
     case KEY_NR_SV:
-        return read_list(in, h->nr_class, 1, &h->nr_sv_sum);
+        return read_list(in, h->nr_class, LIST_COUNTS, h);
     case KEY_SV:
         return line_ends(in);
     default:
@@ -266,17 +307,15 @@ int header_complete(const struct header *h)
     int kernel = h->kernel_type;
     if (kernel == POLY && !h->seen[KEY_DEGREE])
         return 0;
-    if ((kernel == POLY || kernel == RBF || kernel == SIGMOID) && !h->seen[KEY_GAMMA])
+    if ((kernel == POLY || kernel == RBF || kernel == SIGMOID) &&
+        !(h->seen[KEY_GAMMA] && h->gamma > 0.0))
         return 0;
     if ((kernel == POLY || kernel == SIGMOID) && !h->seen[KEY_COEF0])
         return 0;
-    if (h->svm_type == C_SVC || h->svm_type == NU_SVC) {
-        if (!h->seen[KEY_LABEL] || !h->seen[KEY_NR_SV] || h->nr_sv_sum != h->total_sv)
-            return 0;
-    } else if (h->nr_class != 2) {
-        /* One-class and regression models have one decision function. */
+    /* Only a classification model predicts labels; its classes are named
+       and counted. */
+    if (!h->seen[KEY_LABEL] || !h->seen[KEY_NR_SV] || h->nr_sv_sum != h->total_sv)
         return 0;
-    }
     /* Every SV line has nr_class - 1 coefficients, and libsvm stores the
        first even when there are none. */
     return h->total_sv == 0 || h->nr_class >= 2;

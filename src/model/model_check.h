@@ -7,7 +7,8 @@
 
 /* 1 when the file, read from its current position to its end, is a model
    that svm_load_model reads completely and that svm_predict can use with
-   our dense node rows; 0 otherwise.
+   our dense node rows to predict one of the labels 1, -1 and -2; 0
+   otherwise.
 
    libsvm's loader trusts what it reads: missing keys leave fields
    uninitialised, a short SV line makes it parse a null token, counts that
@@ -18,8 +19,17 @@
    "index:value" pairs with increasing positive indices, each line ended by
    "\n" or "\r\n", and nothing after them.  The nr_sv counts must add up to
    total_sv, and the precomputed kernel (whose rows are not feature rows) is
-   refused.  Numbers are checked by their syntax, not converted, so the
-   check does not depend on the locale. */
+   refused.
+
+   Only what a prediction can use is accepted: a classification type
+   (c_svc or nu_svc), whose labels are each one of 1, -1 and -2 and differ
+   from one another, so at most three classes; a gamma greater than zero
+   for the kernels that use it (polynomial, rbf, sigmoid); and numbers
+   whose values are finite as libsvm converts them, so "1e999" is refused
+   like "inf".  Any of the four feature kernels is accepted, so a model that
+   svm-train made from an exported ".trn" file loads as well.  Numbers are
+   converted with strtod, which reads them in the calling thread's locale:
+   the caller holds the "C" locale, as a run does. */
 int model_check(FILE *file);
 
 #endif

@@ -36,12 +36,20 @@
 namespace {
 
 /* The check of a saved model before it replaces the earlier one, with the
-   name of its temporary file: 1 when it may be put in place.  It has
-   nothing to refuse yet; a refusal writes its own line. */
-int saved_model_accepted(const char *temp_name)
+   name of its temporary file: 1 when a load would accept it and it may be
+   put in place.  A refusal writes its own line. */
+int saved_model_accepted(const char *temp_name, const char *model_file)
 {
-    (void)temp_name;
-    return 1;
+    FILE *file = fopen(temp_name, "rb");
+    if (file == NULL) {
+        fprintf(stderr, "can't write file %s\n", model_file);
+        return 0;
+    }
+    int sound = model_check(file);
+    fclose(file);
+    if (!sound)
+        fprintf(stderr, "the trained model would not load; %s left as it was\n", model_file);
+    return sound;
 }
 
 /* libsvm writes the model by name, to the writer's temporary file; it
@@ -55,7 +63,7 @@ int save_locked(const char *model_file, const struct svm_model *model,
         return -1;
     if (svm_save_model(writer.temp_name, model) != 0)
         return file_writer_fail(&writer);
-    if (!saved_model_accepted(writer.temp_name) ||
+    if (!saved_model_accepted(writer.temp_name, model_file) ||
         (statistics != NULL &&
          saved_statistics_save(statistics_file, writer.temp_name, statistics) != 0)) {
         file_writer_abort(&writer);

@@ -6,11 +6,14 @@
 
 struct scaling_statistics; /* scaling/scaling.h */
 
-/* Writes model to a new temporary file beside model_file and renames it
-   over model_file, so that a reader of model_file finds the old model or
-   the new one, never part of one (base/file_writer.h).  Returns 0, or -1
-   after "can't open file <model_file>" or "can't write file <model_file>"
-   on stderr, with model_file as it was and no temporary file left. */
+/* Writes model to a new temporary file beside model_file, checks it as a
+   load would (model_check.h), and renames it over model_file, so that a
+   reader of model_file finds the old model or the new one, never part of
+   one (base/file_writer.h).  Returns 0, or -1 after "can't open file
+   <model_file>" or "can't write file <model_file>" on stderr, or after
+   "the trained model would not load; <model_file> left as it was" for a
+   model that a load would refuse (such as one whose rho is not finite),
+   with model_file as it was and no temporary file left. */
 int model_file_save(const char *model_file, const struct svm_model *model);
 
 enum { MODEL_FILE_REFUSED = -1, MODEL_FILE_NO_MEMORY = -2, MODEL_FILE_STATISTICS_REFUSED = -3 };

@@ -5,6 +5,7 @@
 #include "model/model_file.h"
 #include "scaling/matrix.h"
 
+#include <float.h>
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -75,6 +76,11 @@ int arguments_refused(const double *labels, const double *const *samples, int co
         fprintf(stderr, "training row %d holds a value that is not finite\n", row);
         return 1;
     }
+    for (row = 0; row < rows; row++)
+        if (training_row_too_large(samples[row], columns)) {
+            fprintf(stderr, "training row %d is too large for the RBF kernel\n", row);
+            return 1;
+        }
     return 0;
 }
 
@@ -135,6 +141,15 @@ int train_and_save(const struct svm_problem *problem, const struct svm_parameter
 }
 
 }  // namespace
+
+int training_row_too_large(const double *sample, int columns)
+{
+    double sum = 0.0;
+    for (int j = 0; j < columns; j++)
+        sum += sample[j] * sample[j];
+    /* False for NaN as well. */
+    return !(sum <= DBL_MAX / 2);
+}
 
 size_t training_node_count(const double *const *samples, int columns, int rows)
 {

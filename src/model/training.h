@@ -30,15 +30,26 @@ int training_set_build(struct training_set *set, const double *labels,
 
 void training_set_free(struct training_set *set);
 
+/* 1 when the RBF kernel would overflow on this row of columns values: its
+   squared norm, the sum of the squares of its values as libsvm forms it,
+   is not finite or exceeds half the largest double.  The kernel adds two
+   such norms and subtracts twice a dot product that is no larger, so on
+   rows within that bound no kernel value becomes infinite or NaN, while
+   one row beyond it gives NaN already as the kernel of itself. */
+int training_row_too_large(const double *sample, int columns);
+
 /* Trains a C-SVC with the RBF kernel on rows x columns samples and their
    labels with the given C and gamma (a gamma of 0, or -0.0, becomes
    1 / columns) and saves the model to model_file, which is replaced only
-   when the new model is complete.  Refuses, with one line on stderr and
-   without touching model_file, fewer than one row or column, a C or gamma
-   that is not finite or that libsvm rejects, and a label or sample that is
-   not finite.  Returns 0, or -1 after the line on stderr ("Not enough
-   memory" for an allocation failure, "can't open file <model_file>" or
-   "can't write file <model_file>" for a model that cannot be written). */
+   when the new model is complete and would load.  Refuses, with one line
+   on stderr and without touching model_file, fewer than one row or column,
+   a C or gamma that is not finite or that libsvm rejects, a label or sample
+   that is not finite, and a row too large for the kernel.  Returns 0, or
+   -1 after the line on stderr ("Not enough memory" for an allocation
+   failure, "can't open file <model_file>" or "can't write file
+   <model_file>" for a model that cannot be written, "the trained model
+   would not load; <model_file> left as it was" for a model that a load
+   would refuse, such as one whose rho is not finite). */
 int svm_create_model_dyn_par(const double *labels, const double *const *samples, int columns,
                              int rows, const char *model_file, double C, double gamma);
 

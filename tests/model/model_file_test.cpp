@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -171,6 +172,118 @@ TEST_F(ModelFile, RefusesEveryMalformedModel)
     for (const auto &c : cases)
         EXPECT_FALSE(loads(c.text)) << c.name << ":\n" << c.text;
     EXPECT_TRUE(loads(model)) << "the model as written";
+}
+
+TEST_F(ModelFile, RefusesModelsWhosePredictionsAreNotLabels)
+{
+    // Each would load in libsvm, yet predict values other than 1, -1 and -2,
+    // or compute its kernel from a value that is not a finite number.
+    const std::string &m = model;
+    auto line = [&](const std::string &key, const std::string &text) {
+        return edited(m, [&](Lines &l) { set_line(l, key, text); });
+    };
+    // A one-decision model as svm_save_model writes one-class and
+    // regression models: no labels, one coefficient per SV line.
+    auto one_decision = [](const std::string &type) {
+        return "svm_type " + type +
+               "\nkernel_type rbf\ngamma 0.5\nnr_class 2\ntotal_sv 1\nrho 0.5\nSV\n1 1:0.5 \n";
+    };
+    const struct {
+        const char *name;
+        std::string text;
+    } cases[] = {
+        {"one-class type", one_decision("one_class")},
+        {"epsilon regression type", one_decision("epsilon_svr")},
+        {"nu regression type", one_decision("nu_svr")},
+        {"classification type without labels", one_decision("c_svc")},
+        {"label 7", line("label", "label 7 -1 -2")},
+        {"label 400", line("label", "label 1 400 -2")},
+        {"label INT_MIN", line("label", "label 1 -1 -2147483648")},
+        {"label 1e999", line("label", "label 1e999 -1 -2")},
+        {"label 0", line("label", "label 1 -1 0")},
+        {"a label twice", line("label", "label 1 -1 1")},
+        {"four classes", edited(m, [](Lines &l) { set_line(l, "nr_class", "nr_class 4"); })},
+        {"rho inf", line("rho", "rho inf 0.5 0.5")},
+        {"rho 1e999", line("rho", "rho 0.5 1e999 0.5")},
+        {"rho -nan", line("rho", "rho 0.5 0.5 -nan")},
+        {"coefficient 1e999", sv_edited(m, [](Lines &t) { t[0] = "1e999"; })},
+        {"coefficient -inf", sv_edited(m, [](Lines &t) { t[1] = "-inf"; })},
+        {"node value -1e999",
+         sv_edited(m, [](Lines &t) { t[2] = t[2].substr(0, t[2].find(':') + 1) + "-1e999"; })},
+        {"gamma 0", line("gamma", "gamma 0")},
+        {"gamma -0", line("gamma", "gamma -0")},
+        {"gamma negative", line("gamma", "gamma -0.5")},
+        {"gamma inf", line("gamma", "gamma inf")},
+        {"gamma 1e999", line("gamma", "gamma 1e999")},
+        {"gamma nan", line("gamma", "gamma nan")},
+        {"probA 1e999", edited(m, [](Lines &l) {
+             l.insert(l.begin() + (long)line_of(l, "label"), "probA 1e999 0 0");
+         })},
+    };
+    for (const auto &c : cases)
+        EXPECT_FALSE(loads(c.text)) << c.name << ":\n" << c.text;
+}
+
+TEST_F(ModelFile, AcceptsOtherClassificationModelsAPredictionCanUse)
+{
+    const std::string &m = model;
+    auto line = [&](const std::string &key, const std::string &text) {
+        return edited(m, [&](Lines &l) { set_line(l, key, text); });
+    };
+    const struct {
+        const char *name;
+        std::string text;
+    } cases[] = {
+        {"nu_svc", line("svm_type", "svm_type nu_svc")},
+        {"labels in another order, with a sign", line("label", "label -2 +1 -1")},
+        {"linear kernel without gamma", edited(m, [](Lines &l) {
+             set_line(l, "kernel_type", "kernel_type linear");
+             erase_line(l, "gamma");
+         })},
+        {"linear kernel with an unused gamma 0", edited(m, [](Lines &l) {
+             set_line(l, "kernel_type", "kernel_type linear");
+             set_line(l, "gamma", "gamma 0");
+         })},
+        {"a tiny positive gamma", line("gamma", "gamma 4.9406564584124654e-324")},
+        {"a value that underflows to 0", sv_edited(m, [](Lines &t) { t[0] = "1e-999"; })},
+        {"probability values", edited(m, [](Lines &l) {
+             l.insert(l.begin() + (long)line_of(l, "label"), "probA -1.5 2 0.25");
+             l.insert(l.begin() + (long)line_of(l, "label"), "probB 0 0.5 -3");
+         })},
+    };
+    for (const auto &c : cases)
+        EXPECT_TRUE(loads(c.text)) << c.name << ":\n" << c.text;
+}
+
+TEST_F(ModelFile, AModelThatWouldNotLoadIsNotSaved)
+{
+    struct svm_model *loaded;
+    ASSERT_EQ(0, model_file_load(model_file.c_str(), &loaded));
+    const double nan_value = std::nan(""), infinity = HUGE_VAL;
+    const struct {
+        const char *name;
+        double *value;
+        double poison;
+    } cases[] = {{"rho NaN", &loaded->rho[1], nan_value},
+                 {"coefficient infinite", &loaded->sv_coef[0][3], -infinity},
+                 {"node value NaN", &loaded->SV[2][0].value, nan_value}};
+    for (const auto &c : cases) {
+        double kept = *c.value;
+        *c.value = c.poison;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(-1, model_file_save(model_file.c_str(), loaded)) << c.name;
+        EXPECT_EQ("the trained model would not load; " + model_file + " left as it was\n",
+                  testing::internal::GetCapturedStderr())
+            << c.name;
+        EXPECT_EQ(model, read_text_file(model_file)) << c.name;
+        *c.value = kept;
+    }
+    EXPECT_EQ(0, model_file_save(model_file.c_str(), loaded));
+    svm_free_and_destroy_model(&loaded);
+    EXPECT_EQ(model, read_text_file(model_file));
+    // Neither failure left its temporary file.
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(scratch.path),
+                               std::filesystem::directory_iterator()));
 }
 
 TEST_F(ModelFile, AcceptsWindowsLineEnds)

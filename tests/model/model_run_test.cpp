@@ -87,7 +87,11 @@ TEST_F(ModelRun, AModelThatCannotBeLoadedStopsThePrediction)
         const char *contents;
     } cases[] = {{"missing", false, ""},
                  {"truncated", true, "svm_type c_svc\nkernel_type rbf\ngamma 0.5\nnr_class 2\n"
-                                     "total_sv 2\nrho 0.1\nlabel 1 -1\nnr_sv 1 1\nSV\n1 1:0.5 \n"}};
+                                     "total_sv 2\nrho 0.1\nlabel 1 -1\nnr_sv 1 1\nSV\n1 1:0.5 \n"},
+                 // Complete, but it would predict 7.
+                 {"label 7", true, "svm_type c_svc\nkernel_type rbf\ngamma 0.5\nnr_class 2\n"
+                                   "total_sv 2\nrho 0.1\nlabel 7 -1\nnr_sv 1 1\nSV\n1 1:0.5 \n"
+                                   "-1 1:-0.5 \n"}};
     for (const auto &c : cases) {
         if (c.exists)
             write_file(mod, c.contents);
@@ -179,6 +183,25 @@ TEST_F(ModelRun, WritesTheModelThatSvmTrainWrites)
         std::string model = model_of(args.base_name);
         EXPECT_NE(std::string::npos, model.find("\nnr_class 3\n"));
         EXPECT_EQ(read_file(reference), model);
+    }
+#else
+    GTEST_SKIP() << "svm-train is not available";
+#endif
+}
+
+TEST_F(ModelRun, PredictsFromModelsThatSvmTrainMadeFromTheTrnExport)
+{
+#if defined(BARSVM_SVM_TRAIN) && !defined(_WIN32)
+    // Every kernel but the precomputed one, and nu-classification.
+    args.export_format = 3;
+    ASSERT_EQ(0, run(BARSVM_TRAIN, args.base_name));
+    for (const char *options : {"-t 0", "-t 1", "-t 2", "-t 3", "-s 1 -n 0.1"}) {
+        std::string command = std::string("\"") + BARSVM_SVM_TRAIN + "\" -q " + options + " \"" +
+                              args.base_name + ".trn\" \"" + args.base_name + ".mod\"";
+        ASSERT_EQ(0, std::system(command.c_str())) << command;
+        buffer.assign(buffer.size(), untouched);
+        EXPECT_EQ(0, run(BARSVM_PREDICT, args.base_name)) << options;
+        EXPECT_TRUE(all_labels(predictions())) << options;
     }
 #else
     GTEST_SKIP() << "svm-train is not available";

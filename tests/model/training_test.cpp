@@ -117,6 +117,12 @@ TEST_F(Training, RefusalsLeaveTheOldModelAndNoOtherFile)
          "training row 59 holds a value that is not finite\n"},
         {"NaN label", all, SAMPLE_COLUMNS, 1, 0, 5, true, nan_value,
          "training row 5 holds a value that is not finite\n"},
+        // Finite, but its square alone exceeds half the largest double: the
+        // kernel of the row with itself would be NaN, and so would rho.
+        {"feature near 1e154", all, SAMPLE_COLUMNS, 1, 0, 7, false, 1.2e154,
+         "training row 7 is too large for the RBF kernel\n"},
+        {"feature whose square overflows", all, SAMPLE_COLUMNS, 1, 0, 0, false, -1e200,
+         "training row 0 is too large for the RBF kernel\n"},
     };
     const std::string old_model = "an earlier model\n";
     for (const Case &c : cases) {
@@ -138,6 +144,14 @@ TEST_F(Training, RefusalsLeaveTheOldModelAndNoOtherFile)
         EXPECT_EQ(old_model, read_file(model_file)) << c.name;
         EXPECT_EQ(std::vector<std::string>{"m.mod"}, folder_entries(scratch.path)) << c.name;
     }
+}
+
+TEST_F(Training, RowsJustWithinTheKernelBoundTrain)
+{
+    // 9e153 squared is 8.1e307, below half the largest double.
+    samples.row(7)[4] = 9e153;
+    ASSERT_EQ(0, train(1.0, 0.0, model_file));
+    EXPECT_NE(std::string::npos, read_text_file(model_file).find("\nnr_class 3\n"));
 }
 
 TEST_F(Training, AModelThatCannotBeWrittenIsReported)
