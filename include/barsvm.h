@@ -348,7 +348,20 @@ extern "C" {
  *     in another do not make each other fail.
  *   - Calls on different threads share nothing but the files whose names
  *     they share.
- *   - THREADS
+ *   - Threads: a long training or prediction runs on several threads
+ *     that start inside the call and are joined before it returns; none
+ *     is left after a call, so the library may be unloaded between calls,
+ *     and between pieces of work they sleep rather than spin.  The models
+ *     and predictions are the same, byte for byte, at any thread count.
+ *     The environment variable BARSVM_THREADS (1 ... 64) sets the threads
+ *     of a call, 1 the calling thread alone; without it a call uses the
+ *     processors the process may run on, at most 4.  Short runs (training
+ *     below about 3,000 rows, small prediction batches) stay on the calling
+ *     thread.  When the host calls from several threads at once, their
+ *     calls share one pool: the extra threads of all calls together never
+ *     outnumber the processors (or BARSVM_THREADS, when larger), and a call
+ *     that finds none free runs on its calling thread alone, with the same
+ *     results.  Do not call Example5 from DllMain.
  */
 BARSVM_API int BARSVM_CALL Example5(
     const double *bar_stamp, const double *entry_price,
