@@ -1,27 +1,38 @@
-// Whole runs of Example5 on generated bars: a training run (rows, scaling,
-// libsvm training, model file) and a prediction run (rows, scaling, model
-// load, prediction) by the number of bars.
+// Whole runs of Example5 against libsvm alone on the same rows, side by
+// side in one run: a training run (rows, scaling, training, model file)
+// against svm_train plus svm_save_model, and a prediction run (rows,
+// scaling, model load, predictions) against svm_load_model plus
+// svm_predict for every row; the library's runs at 1, 2 and 4 threads
+// (BARSVM_THREADS).  After the usual table a summary gives the medians as
+// ratios: the library against libsvm alone, the threads against one, and
+// the heap's high-water marks during the call (peak_MB; for libsvm alone
+// with the rows it is handed, which the benchmark builds beforehand).
 //
-//   build/release/benchmarks/example5_benchmark --benchmark_repetitions=5
+//   scripts/benchmark.sh [--benchmark_filter=Training ...]
 #include "barsvm.h"
+#include "heap_peak.h"
 #include "test_support.h"
+
+#include "driver/rows.h"
+#include "model/libsvm_record.h"
+#include "model/training.h"
+#include "scaling/scaling.h"
 
 #include <benchmark/benchmark.h>
 #include <svm.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
 
-RunArgs run_args(const ScratchDir &scratch, int bars, int run_mode)
-{
-    RunArgs args;
-    args.history_bars = bars;
-    args.predict_bars = bars;
-    args.base_name = scratch.file("bench");
-    args.run_mode = run_mode;
-    return args;
-}
+const int HORIZON = RunArgs().horizon;
+const int SCALING_METHOD = RunArgs().scaling_method;
 
 // libsvm reports its training progress on stdout; keep it out of the table.
 void quiet_stdout()
@@ -29,37 +40,335 @@ void quiet_stdout()
     svm_set_print_string_function([](const char *) {});
 }
 
-void TrainingRun(benchmark::State &state)
+void threads_set(int threads)
 {
-    quiet_stdout();
-    ScratchDir scratch;
-    const int bars = (int)state.range(0);
-    Bars data = random_bars(bars, 1);
-    RunArgs args = run_args(scratch, bars, BARSVM_TRAIN);
-    for (auto _ : state)
-        if (run_example5(data, args, nullptr) != 0)
-            state.SkipWithError("training run failed");
-    state.SetItemsProcessed(state.iterations() * bars);
+    setenv("BARSVM_THREADS", std::to_string(threads).c_str(), 1);
 }
 
-void PredictionRun(benchmark::State &state)
+// The bars and arguments of a training run of `rows` rows, or a prediction
+// run of as many.
+struct Runs {
+    ScratchDir scratch;
+    Bars bars;
+    RunArgs training, prediction;
+
+    explicit Runs(int rows) : bars(random_bars(rows + HORIZON + 2, 1))
+    {
+        training.history_bars = training.predict_bars = rows + HORIZON + 2;
+        training.base_name = scratch.file("library");
+        training.run_mode = BARSVM_TRAIN;
+        prediction = training;
+        prediction.predict_bars = rows + 2;
+        prediction.run_mode = BARSVM_PREDICT;
+    }
+    std::string model_file() const { return training.base_name + ".mod"; }
+};
+
+// The rows of a run as Example5 builds and scales them.
+struct ScaledRows {
+    struct run_data data = {0, 0, nullptr, nullptr, nullptr, nullptr};
+    ~ScaledRows() { run_data_free(&data); }
+};
+
+struct host_bars host_bars_of(const Bars &bars)
+{
+    struct host_bars host = {bars.stamp.data(), bars.entry.data(), bars.low.data(),
+                             bars.high.data(), {}};
+    for (int s = 0; s < SERIES_COUNT; s++)
+        host.series[s] = bars.series[s].data();
+    return host;
+}
+
+bool training_rows_build(ScaledRows *rows, const Runs &runs)
+{
+    struct host_bars host = host_bars_of(runs.bars);
+    struct label_rule rule = {HORIZON, runs.training.spread_points * runs.training.point_size,
+                              runs.training.stop_points * runs.training.point_size,
+                              runs.training.target_points * runs.training.point_size};
+    rows->data.training_rows = runs.training.history_bars - HORIZON - 2;
+    if (rows_build_training(&rows->data, &host, &rule, runs.training.point_size) != 0)
+        return false;
+    svm_normalize_sample(rows->data.training_matrix, FEATURE_COUNT, rows->data.training_rows,
+                         SCALING_METHOD, 0, "");
+    return true;
+}
+
+bool prediction_rows_build(ScaledRows *rows, const Runs &runs)
+{
+    struct host_bars host = host_bars_of(runs.bars);
+    rows->data.prediction_rows = runs.prediction.predict_bars - 2;
+    if (rows_build_prediction(&rows->data, &host, runs.prediction.point_size) != 0)
+        return false;
+    svm_normalize_test(nullptr, rows->data.prediction_matrix, FEATURE_COUNT, 0,
+                       rows->data.prediction_rows, SCALING_METHOD, 0, "");
+    return true;
+}
+
+// The parameters with which the library trains.
+struct svm_parameter library_parameters(double C)
+{
+    struct svm_parameter param = {};
+    param.svm_type = C_SVC;
+    param.kernel_type = RBF;
+    param.degree = 3;
+    param.gamma = 1.0 / FEATURE_COUNT;
+    param.cache_size = 100;
+    param.eps = 0.001;
+    param.C = C;
+    param.nu = 0.5;
+    param.p = 0.1;
+    param.shrinking = 1;
+    return param;
+}
+
+// svm_load_model of model_file.  The library's libsvm reads only the
+// stream that a record hands it, so the file is opened for it as libsvm's
+// own fopen would open it.
+struct svm_model *libsvm_load(const std::string &model_file)
+{
+    FILE *input = std::fopen(model_file.c_str(), "r");
+    if (input == nullptr)
+        return nullptr;
+    struct libsvm_record record;
+    libsvm_record_begin(&record, nullptr);
+    libsvm_record_read_from(&record, input);
+    struct svm_model *model = svm_load_model(model_file.c_str());
+    libsvm_record_keep(&record);
+    libsvm_record_end(&record);
+    std::fclose(input);
+    return model;
+}
+
+// Times one call, in seconds, and keeps the heap's high-water mark.
+template <class Call> double timed(Call call, size_t *peak_bytes)
+{
+    heap_peak_start();
+    auto start = std::chrono::steady_clock::now();
+    call();
+    auto end = std::chrono::steady_clock::now();
+    size_t bytes = heap_peak_bytes();
+    if (bytes > *peak_bytes)
+        *peak_bytes = bytes;
+    return std::chrono::duration<double>(end - start).count();
+}
+
+void peak_counter(benchmark::State &state, size_t peak_bytes)
+{
+    state.counters["peak_MB"] = (double)peak_bytes / (1 << 20);
+}
+
+void Training(benchmark::State &state)
 {
     quiet_stdout();
-    ScratchDir scratch;
-    const int bars = (int)state.range(0);
-    Bars data = random_bars(bars, 1);
-    std::vector<double> predictions((size_t)bars);
-    if (run_example5(data, run_args(scratch, bars, BARSVM_TRAIN), nullptr) != 0)
-        state.SkipWithError("training run failed");
-    RunArgs args = run_args(scratch, bars, BARSVM_PREDICT);
-    for (auto _ : state)
-        if (run_example5(data, args, predictions.data()) != 0)
-            state.SkipWithError("prediction run failed");
-    state.SetItemsProcessed(state.iterations() * bars);
+    threads_set((int)state.range(1));
+    Runs runs((int)state.range(0));
+    size_t peak_bytes = 0;
+    for (auto _ : state) {
+        int result = 0;
+        state.SetIterationTime(
+            timed([&] { result = run_example5(runs.bars, runs.training, nullptr); }, &peak_bytes));
+        if (result != 0)
+            state.SkipWithError("training run failed");
+    }
+    peak_counter(state, peak_bytes);
 }
+
+void TrainingLibsvm(benchmark::State &state)
+{
+    quiet_stdout();
+    Runs runs((int)state.range(0));
+    ScaledRows rows;
+    struct training_set set;
+    if (!training_rows_build(&rows, runs) ||
+        training_set_build(&set, rows.data.label_vector, rows.data.training_matrix,
+                           FEATURE_COUNT, rows.data.training_rows) != 0) {
+        state.SkipWithError("no rows");
+        return;
+    }
+    struct svm_parameter param = library_parameters(runs.training.svm_c);
+    std::string model_file = runs.scratch.file("libsvm.mod");
+    size_t peak_bytes = 0;
+    for (auto _ : state) {
+        int result = 0;
+        state.SetIterationTime(timed(
+            [&] {
+                struct svm_model *model = svm_train(&set.problem, &param);
+                result = svm_save_model(model_file.c_str(), model);
+                svm_free_and_destroy_model(&model);
+            },
+            &peak_bytes));
+        if (result != 0)
+            state.SkipWithError("svm_save_model failed");
+    }
+    // libsvm alone holds its rows as well: the problem it is handed.
+    peak_counter(state, peak_bytes + training_node_count(rows.data.training_matrix, FEATURE_COUNT,
+                                                         rows.data.training_rows) *
+                                          sizeof(svm_node) +
+                                      (size_t)set.problem.l * (sizeof(double) + sizeof(svm_node *)));
+    // The same rows: the library's model is libsvm's, byte for byte.
+    threads_set(1);
+    if (run_example5(runs.bars, runs.training, nullptr) != 0 ||
+        read_file(runs.model_file()) != read_file(model_file))
+        state.SkipWithError("the library's model differs from libsvm's");
+    training_set_free(&set);
+}
+
+void Prediction(benchmark::State &state)
+{
+    quiet_stdout();
+    threads_set((int)state.range(1));
+    Runs runs((int)state.range(0));
+    if (run_example5(runs.bars, runs.training, nullptr) != 0) {
+        state.SkipWithError("training run failed");
+        return;
+    }
+    std::vector<double> predictions((size_t)runs.prediction.predict_bars);
+    size_t peak_bytes = 0;
+    for (auto _ : state) {
+        int result = 0;
+        state.SetIterationTime(timed(
+            [&] { result = run_example5(runs.bars, runs.prediction, predictions.data()); },
+            &peak_bytes));
+        if (result != 0)
+            state.SkipWithError("prediction run failed");
+    }
+    peak_counter(state, peak_bytes);
+}
+
+void PredictionLibsvm(benchmark::State &state)
+{
+    quiet_stdout();
+    threads_set(1);
+    Runs runs((int)state.range(0));
+    ScaledRows rows;
+    if (run_example5(runs.bars, runs.training, nullptr) != 0 ||
+        !prediction_rows_build(&rows, runs)) {
+        state.SkipWithError("no model or rows");
+        return;
+    }
+    // Dense node rows, as the library hands them to libsvm.
+    const int count = rows.data.prediction_rows;
+    std::vector<svm_node> nodes((size_t)count * (FEATURE_COUNT + 1));
+    for (int i = 0; i < count; i++) {
+        svm_node *row = &nodes[(size_t)i * (FEATURE_COUNT + 1)];
+        for (int j = 0; j < FEATURE_COUNT; j++)
+            row[j] = {j + 1, rows.data.prediction_matrix[i][j]};
+        row[FEATURE_COUNT] = {-1, 0.0};
+    }
+    std::vector<double> predictions((size_t)count);
+    const std::string model_file = runs.model_file();
+    size_t peak_bytes = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(timed(
+            [&] {
+                struct svm_model *model = libsvm_load(model_file);
+                if (model == nullptr)
+                    return;
+                for (int i = 0; i < count; i++)
+                    predictions[(size_t)i] =
+                        svm_predict(model, &nodes[(size_t)i * (FEATURE_COUNT + 1)]);
+                svm_free_and_destroy_model(&model);
+            },
+            &peak_bytes));
+    }
+    // libsvm alone holds its rows as well: the node rows it is handed.
+    peak_counter(state, peak_bytes + nodes.size() * sizeof(svm_node));
+    // The same model and rows: the library predicts what libsvm predicts.
+    std::vector<double> library((size_t)runs.prediction.predict_bars);
+    if (run_example5(runs.bars, runs.prediction, library.data()) != 0 ||
+        !std::equal(predictions.begin(), predictions.end(), library.begin()))
+        state.SkipWithError("the library's predictions differ from libsvm's");
+}
+
+const std::vector<int64_t> ROWS = {2000, 5000, 10000};
+const std::vector<int64_t> THREADS = {1, 2, 4};
+
+// The console table, then the medians of the repetitions as ratios.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.error_occurred ||
+                (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
+                continue;
+            // With one repetition the run itself stands for its median.
+            Median &median = medians[run.run_name.function_name + "/" + run.run_name.args];
+            if (run.run_type == Run::RT_Aggregate || median.seconds == 0) {
+                median.seconds = run.GetAdjustedRealTime() / 1e3;
+                auto peak = run.counters.find("peak_MB");
+                median.peak_MB = peak != run.counters.end() ? peak->second.value : 0;
+            }
+        }
+    }
+
+    void print_summary() const
+    {
+        if (medians.empty())
+            return;
+        std::printf("\nMedians (ratios of medians); libsvm alone runs on one thread.\n");
+        summary("Training", "TrainingLibsvm");
+        summary("Prediction", "PredictionLibsvm");
+    }
+
+private:
+    struct Median {
+        double seconds = 0, peak_MB = 0;
+    };
+    std::map<std::string, Median> medians;
+
+    const Median *find(const std::string &name) const
+    {
+        auto found = medians.find(name);
+        return found != medians.end() && found->second.seconds > 0 ? &found->second : nullptr;
+    }
+
+    void summary(const char *library, const char *alone) const
+    {
+        std::printf("\n%-10s %6s %7s %10s %10s %9s %8s %9s %8s\n", library, "rows", "threads",
+                    "time_ms", "libsvm_ms", "x_libsvm", "x_1_thr", "peak_MB", "x_libsvm");
+        for (int64_t rows : ROWS) {
+            const Median *base = find(std::string(alone) + "/" + std::to_string(rows));
+            const Median *serial = find(std::string(library) + "/" + std::to_string(rows) + "/1");
+            for (int64_t threads : THREADS) {
+                const Median *run = find(std::string(library) + "/" + std::to_string(rows) +
+                                         "/" + std::to_string(threads));
+                if (run == nullptr || base == nullptr || serial == nullptr)
+                    continue;
+                std::printf("%-10s %6lld %7lld %10.1f %10.1f %9.3f %8.3f %9.1f %8.3f\n", "",
+                            (long long)rows, (long long)threads, run->seconds * 1e3,
+                            base->seconds * 1e3, run->seconds / base->seconds,
+                            run->seconds / serial->seconds, run->peak_MB,
+                            base->peak_MB > 0 ? run->peak_MB / base->peak_MB : 0.0);
+            }
+        }
+    }
+};
 
 }  // namespace
 
-BENCHMARK(TrainingRun)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(PredictionRun)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(Training)
+    ->ArgsProduct({ROWS, THREADS})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(TrainingLibsvm)->ArgsProduct({ROWS})->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(Prediction)
+    ->ArgsProduct({ROWS, THREADS})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PredictionLibsvm)->ArgsProduct({ROWS})->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.print_summary();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -78,5 +78,10 @@ function(barsvm_libsvm_source target)
   set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES
     COMPILE_OPTIONS "-include;${PROJECT_SOURCE_DIR}/src/model/libsvm_hooks.h;-w"
     OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/src/model/libsvm_hooks.h;${PROJECT_SOURCE_DIR}/src/model/libsvm_memory.h;${PROJECT_SOURCE_DIR}/src/model/libsvm_stdio.h")
+  # Each kernel value comes from the same operations in the same order on
+  # any number of threads, as in svm-train: no contraction into fused
+  # multiply-adds, whatever the target offers.
+  set_property(SOURCE ${source} TARGET_DIRECTORY ${target} APPEND PROPERTY
+    COMPILE_OPTIONS -ffp-contract=off)
   target_link_libraries(${target} PUBLIC barsvm_libsvm)
 endfunction()

@@ -2,9 +2,96 @@
  * barsvm: bar labelling, feature rows and a support vector machine for a
  * host trading application, plus a small family of file functions.
  *
- * Every array is indexed by bar: index 0 is the newest bar, higher indices
- * are older bars.  All exports use the stdcall convention on 32-bit Windows
- * and the platform's C convention elsewhere.
+ * This header is the host author's manual.  It says what every export
+ * reads, writes and returns, and what is left behind when it fails; nothing
+ * in the sources is needed to call the library.
+ *
+ * Conventions
+ * -----------
+ * Every array is indexed by bar: index 0 is the newest bar and higher
+ * indices are older bars, so bar i - 1 follows bar i in time.  All exports
+ * use the stdcall convention on 32-bit Windows, where each is exported
+ * under its plain name and its decorated one (Example5@124, gFileOpen@8,
+ * gFileClose@4, gFileWrite@8, gFileRead@8, gFileSeek@12, gFileDelete@4,
+ * gFileSize@4), and the platform's C convention elsewhere.  Every int is 32
+ * bits.  Between calls the library keeps nothing but the files it wrote and
+ * the gFile handles that the host holds.
+ *
+ * Prices and points
+ * -----------------
+ * point_size is the price of one point (0.0001 for a EUR/USD quote, 0.01
+ * for a share priced in cents) and must be a positive finite number.  The
+ * distances stop_points, target_points and spread_points are counted in
+ * points; the library turns them into prices as distance * point_size.  The
+ * features are price differences divided by point_size, so they are
+ * distances in points as well.  bar_stamp holds any number of the host's
+ * own (a time, a bar count): the library only copies it into the ".csv"
+ * export.
+ *
+ * Labels: what the model learns
+ * -----------------------------
+ * A training run labels bar i (horizon <= i <= history_bars - 3) by what a
+ * buy and a sell entered at entry_price[i] would have met in the bar's
+ * window: the bars i, i - 1, ..., i - horizon + 1, that is the labelled bar
+ * itself and then the horizon - 1 bars that follow it.  The window never
+ * reaches bar 0.  With spread = spread_points * point_size, stop =
+ * stop_points * point_size and target = target_points * point_size:
+ *
+ *     buy level  = entry_price[i] + spread     (a buy pays the spread)
+ *     sell level = entry_price[i]
+ *
+ * Both directions start open and the label starts as none (-2).  For each
+ * bar b of the window, in time order, four tests run in this order:
+ *
+ *     1. buy stop     low_price[b]           <= buy level  - stop:   the buy closes
+ *     2. sell stop    high_price[b] + spread >= sell level + stop:   the sell closes
+ *     3. buy target   the buy is open and
+ *                     high_price[b]          >= buy level  + target: label 1, done
+ *     4. sell target  the sell is open and
+ *                     low_price[b] + spread  <= sell level - target: label -1, done
+ *
+ * So a bar that reaches both the stop and the target of one direction
+ * closes that direction; a closed direction stays closed, while the other
+ * may still win in a later bar; when both targets are reached in one bar
+ * with both directions open, the buy wins; a price exactly on a level
+ * counts; a comparison with a NaN price is false.  A window that ends
+ * without a target, or horizon 0 (an empty window), leaves -2.
+ *
+ * Worked example: point_size 0.0001, spread_points 2, stop_points 10,
+ * target_points 20, horizon 3, entry_price[i] 1.3000.  The buy level is
+ * 1.3002: a low of 1.2992 or below stops it, a high of 1.3022 or above is
+ * its target.  The sell level is 1.3000: a high of 1.3008 or above stops it
+ * (1.3008 + spread >= 1.3010), a low of 1.2978 or below is its target.
+ *
+ *     bar     low     high    effect
+ *     i       1.2995  1.3004  nothing
+ *     i - 1   1.3001  1.3015  the sell is stopped
+ *     i - 2   1.3010  1.3030  the buy reaches its target: label 1
+ *
+ * Had bar i - 1 a low of 1.2990 and a high of 1.3030, both directions would
+ * be stopped in it (the buy's target in that bar does not count) and the
+ * label would be -2.
+ *
+ * Features: what the model sees
+ * -----------------------------
+ * Every row holds 27 features of one bar i, built from bar i and the two
+ * older bars i + 1 and i + 2 out of three groups of three series
+ * (series1_a, series1_b, series1_c; series2_*; series3_*).  Each feature is
+ * the difference of two members of one group at one bar, divided by
+ * point_size:
+ *
+ *                     series1_*         series2_*         series3_*
+ *     bar             a-b  b-c  a-c     a-b  b-c  a-c     a-b  b-c  a-c
+ *     i                 1    2    3       4    5    6       7    8    9
+ *     i + 1            10   11   12      13   14   15      16   17   18
+ *     i + 2            19   20   21      22   23   24      25   26   27
+ *
+ * For example feature 14 is (series2_b[i + 1] - series2_c[i + 1]) /
+ * point_size.  Feature n is element n - 1 of a row and index n in libsvm's
+ * nodes and in the ".trn" and ".tst" lines.  Training row j belongs to bar
+ * horizon + j, prediction row j to bar j; the two oldest bars given only
+ * serve as the older bars of other rows.  The feature columns are then
+ * scaled as scaling_method says (see Example5).
  */
 #ifndef BARSVM_H
 #define BARSVM_H
@@ -44,74 +131,237 @@ extern "C" {
 #define BARSVM_NONE (-2.0)
 
 /*
- * One complete run: label and build the training rows and/or the prediction
- * rows, scale them, train and store the model in base_name + ".mod" and/or
- * load it and write one predicted label per recent bar into
- * prediction_buffer (element 0 is the newest bar).
+ * Example5: one complete run
+ * --------------------------
+ * run_mode 1 (BARSVM_TRAIN) labels and builds the training rows, scales
+ * them, trains a C-SVC with the RBF kernel exp(-gamma * |u - v|^2) and
+ * stores it in base_name + ".mod".  run_mode 2 (BARSVM_PREDICT) builds the
+ * prediction rows, scales them, loads that model and writes one label per
+ * row into prediction_buffer.  run_mode 3 does both in one call and
+ * predicts from the model that it has just written and read back.  Any
+ * other run_mode reads nothing, writes nothing and returns 0.
  *
- * Rows: training row j belongs to bar horizon + j (bars horizon ...
- * history_bars - 3), prediction row j to bar j (bars 0 ... predict_bars - 3);
- * each row reads its bar and the two older ones.  prediction_buffer needs
- * predict_bars - 2 elements.
+ * Rows.  training_rows = history_bars - horizon - 2; row j belongs to bar
+ * horizon + j (bars horizon ... history_bars - 3, newest first).
+ * prediction_rows = predict_bars - 2; row j belongs to bar j (bars
+ * 0 ... predict_bars - 3), and element j of prediction_buffer receives the
+ * prediction for bar j, element 0 the newest bar.
  *
- * scaling_method: 1 standardises each feature column by its own mean and
- * standard deviation, 3 maps it onto -1 ... 1 by its own minimum and
- * maximum; 2 and 4 do the same to the training rows but scale the
- * prediction rows with the statistics of the unscaled training rows;
- * anything else scales nothing.  Under 1 and 3 the prediction rows take the
- * statistics of the batch itself, so a bar's prediction depends on the
- * other bars predicted with it (on predict_bars); under 2 and 4 it does
- * not.  A training run under 2 or 4 saves those statistics beside its
- * model in base_name + ".scl", and a prediction-only run under 2 or 4
- * needs the ".scl" of the training run that wrote its ".mod": it stops with
- * "can't open file NAME.scl" when that file is missing, damaged, or
- * written for another method or another model.
+ * Arrays.  The elements that each run mode reads; a run refuses a null
+ * array that it reads with "NAME is null" and reads nothing of an array
+ * marked "may be null":
  *
- * extra_output: 1 writes the prediction report base_name + ".out", 2 writes
- * the statistics applied to base_name + ".rg1" (training rows) and ".rg2"
- * (prediction rows).  export_format: 1 writes the raw training data
- * to base_name + ".csv", 2 the scaled training rows, 3 the scaled training
- * and prediction rows in libsvm's text format to ".trn" and ".tst".
+ *     array              run mode 1                run mode 2        run mode 3
+ *     the nine series    history_bars              predict_bars      the larger
+ *                        (indices horizon ...      (indices          of the two
+ *                        history_bars - 1)         0 ... predict_bars - 1)
+ *     entry_price        history_bars - 2          may be null       as mode 1
+ *                        (indices horizon ... history_bars - 3)
+ *     low_price,         history_bars - 2          may be null       as mode 1
+ *     high_price         (indices 1 ... history_bars - 3; none when horizon is 0)
+ *     bar_stamp          history_bars - 2 under    may be null       as mode 1
+ *                        export_format 1 or 2,
+ *                        else may be null
+ *     prediction_buffer  may be null               predict_bars - 2  predict_bars - 2
+ *                                                  (written)         (written)
  *
- * Returns 0 when the run finished and -1 when it stopped on a failure, which
- * it reports as one line on stderr: "Not enough memory" (also for too few
- * bars), "can't open file NAME" (a file that cannot be created, a model that
- * cannot be loaded, a base_name longer than 251 characters), "can't write
- * file NAME" (a write that failed later, such as on a full disk), "no
- * training rows", or a line naming the argument that was refused (a null
- * array, a point_size that is not a positive finite number, a negative
- * horizon, a C or gamma that libsvm refuses, training rows that are not
- * finite).  A series value that a row reads and that is not a finite
- * number stops the run before scaling with "bar N: series2_a is not a
- * finite number" (the first such value, newest bar first); a training row
- * whose scaled features are so large that the RBF kernel would overflow (a
- * squared norm above half the largest double, such as unscaled features
- * near 1e154 or a tiny point_size) stops it before training with "bar N:
- * the scaled features are too large for the RBF kernel".
+ * The library cannot see an array's length: one that is shorter is read
+ * past its end.  prediction_buffer is the only host memory written, and
+ * only its first predict_bars - 2 elements.  Every series value that a row
+ * reads must be a finite number: the first that is not stops the run before
+ * anything is scaled, with "bar 1016: series2_a is not a finite number"
+ * (the newest bar first, the series in parameter order).  A NaN price only
+ * makes its label tests false.
  *
- * Every file that a run writes is written to a temporary file beside it and
- * then replaced in one step, so a reader finds the old file or the new one,
- * never part of one, and a file whose writing fails keeps its old contents;
- * a concurrent prediction run reads the old model or the new one, each with
- * its own ".scl".
- * A range file that fails is reported the same way, but the run goes on.
- * A name that a directory, FIFO, device or read-only file holds is refused
- * with "can't open file NAME" and left as it is; a symbolic link stays a
- * link and the file it points at is replaced.  The model file is replaced
- * only by a model that a prediction run would load: otherwise "the trained
- * model would not load; NAME left as it was".  A prediction run loads only
- * a classification model (as libsvm's svm-train also makes from the ".trn"
- * export, with any kernel but a precomputed one) whose labels are 1, -1 and
- * -2 and whose numbers are all finite.
+ * Counts.  horizon must be 0 or more in a training run.  A training run
+ * needs history_bars >= horizon + 3, so that there is a training row:
+ * history_bars = horizon + 2 stops with "no training rows", fewer bars with
+ * "Not enough memory".  A prediction run needs predict_bars >= 2; with 2 it
+ * predicts nothing and leaves prediction_buffer as it was.
  *
- * A run takes nothing from the host but what it is given: a failed
- * allocation anywhere in it, libsvm's included, is "Not enough memory" with
- * every block of the run released and the earlier model left as it was.
- * Every number that a run writes or reads has "." for its decimal point,
- * whatever locale the host's process or calling thread uses, and a run
- * never changes the process locale.  A prediction run reads the model file
- * once and loads what it checked; on Windows it opens the file with read,
- * write and delete sharing, so another process may replace it meanwhile.
+ * svm_c and svm_gamma.  svm_c is the cost C, a finite number above 0.
+ * svm_gamma is the kernel's gamma, a finite number above 0, or 0 (also
+ * -0.0) for 1/27 = 0.037037037037037035.  A C or gamma that libsvm refuses
+ * stops the run with libsvm's own line, such as "C <= 0" or "gamma < 0".
+ *
+ * scaling_method.  Before training and before prediction every feature
+ * column is scaled:
+ *
+ *     1  the training rows, and separately the prediction rows, are each
+ *        standardised, (x - mean) / standard deviation, by the statistics
+ *        of the rows of that call: a bar's prediction depends on the other
+ *        bars predicted with it, so on predict_bars.
+ *     2  the training rows as under 1; the prediction rows with the mean
+ *        and standard deviation of the unscaled training rows, which a
+ *        training run saves beside its model in base_name + ".scl": a
+ *        bar's prediction depends on the model and its ".scl" alone.
+ *     3  as 1, but mapped onto -1 ... 1 by the mid-range and half the range,
+ *        (x - (max + min) / 2) / ((max - min) / 2); a prediction row may
+ *        fall outside -1 ... 1 under 4.
+ *     4  as 3, with the training rows' statistics saved in ".scl", as 2.
+ *     any other value scales nothing, and a bar's prediction depends on
+ *        the model alone.
+ *
+ * A column whose standard deviation or range is 0 is only shifted.  A
+ * prediction-only run under 2 or 4 needs the ".scl" of the training run
+ * that wrote its ".mod": it stops with "can't open file NAME.scl" when that
+ * file is missing, damaged, or written for another method or another model.
+ * Methods 1 and 3 neither write nor read a ".scl", and a stale one changes
+ * nothing.
+ *
+ * extra_output 1 makes a prediction run (modes 2 and 3) write the report
+ * ".out"; 2 makes a run write the statistics that it applied to the range
+ * files ".rg1" (training rows) and ".rg2" (prediction rows).
+ * export_format 1 or 2 makes a training run (modes 1 and 3) write ".csv",
+ * 3 ".trn" and ".tst"; any other value nothing.  The files are described
+ * below.
+ *
+ * Stages, and what is left after a failure.  A run goes through these
+ * stages in this order and stops at the first failure; the stages before
+ * it keep their effects and none after it runs:
+ *
+ *     1. the arguments and counts are checked        (nothing is written)
+ *     2. the training and prediction rows are built and their series
+ *        checked
+ *     3. under scaling 1 and 3: the prediction rows are scaled (".rg2")
+ *     4. the training rows are scaled (".rg1") and checked, the model is
+ *        trained, checked and saved (".scl", then ".mod")
+ *     5. the model is loaded (under 2 and 4 with its ".scl", which then
+ *        scales the prediction rows, ".rg2"), the rows are predicted and
+ *        prediction_buffer is filled
+ *     6. the report ".out"
+ *     7. the export files: ".csv", or ".trn" and then ".tst"
+ *
+ * So prediction_buffer is untouched by a run that fails before stage 5 has
+ * finished, and a run in mode 3 whose export fails returns -1 with
+ * prediction_buffer filled and the model and the report written.  A range
+ * file that cannot be written prints its line, and the run goes on.
+ *
+ * Files are replaced whole.  Every file is written to a temporary file in
+ * its own folder (".barsvm-<16 hexadecimal digits>.tmp") and renamed into
+ * place only when every write and the close succeeded: a reader finds the
+ * old file or the new one, never part of one, and a file whose writing
+ * fails keeps its old contents.  Only a crash of the process in the middle
+ * of a write leaves a temporary file behind.  The model replaces the old
+ * one only when it passes the check that a prediction run makes: otherwise
+ * "the trained model would not load; NAME left as it was".  A name held by
+ * a directory, FIFO, device or read-only file is refused with "can't open
+ * file NAME" and left as it is; a symbolic link stays a link, and the file
+ * it points at is replaced.  Each name is base_name followed directly by
+ * its four-character extension, so base_name carries any folder and stem;
+ * it may be at most 251 characters long.
+ *
+ * Result.  0 when the run finished, -1 when it stopped, after one of these
+ * lines on stderr:
+ *
+ *     Not enough memory            an allocation failed, libsvm's included
+ *                                  (every block of the run is released and
+ *                                  the earlier model stays as it was), or
+ *                                  too few bars for a row
+ *     can't open file NAME         a file that cannot be created, a refused
+ *                                  name, a ".mod" or ".scl" that is missing
+ *                                  or fails its check, a base_name that is
+ *                                  null or too long (for ".csv" NAME is
+ *                                  base_name itself)
+ *     can't write file NAME        a write, flush, close or rename that
+ *                                  failed after the file was created, as on
+ *                                  a full disk; the old file stays
+ *     no training rows             history_bars = horizon + 2
+ *     NAME is null                 an array that the run reads
+ *     point_size must be a positive finite number
+ *     horizon must be 0 or more
+ *     svm_c must be a finite number
+ *     svm_gamma must be a finite number
+ *     bar N: SERIES is not a finite number
+ *     bar N: the scaled features are too large for the RBF kernel
+ *                                  a training row whose squared length
+ *                                  would overflow the kernel (unscaled
+ *                                  features near 1e154, a tiny point_size)
+ *     the trained model would not load; NAME left as it was
+ *     libsvm's refusal of C or gamma, such as "C <= 0"
+ *
+ * Models.  The ".mod" is libsvm's text model, byte for byte what libsvm's
+ * own svm-train writes for the same rows, C and gamma.  A prediction run
+ * reads the file once, checks those bytes and loads the very bytes it
+ * checked.  It accepts a complete classification model (C-SVC or nu-SVC,
+ * with any kernel but a precomputed one, as svm-train also makes from the
+ * ".trn" export) whose labels are 1, -1 and -2 and whose numbers are all
+ * finite, and refuses anything else with "can't open file NAME.mod".
+ *
+ * The files of a run, each base_name followed by its extension.  All are
+ * text files (CR LF line ends on Windows); "%g" is the ISO C conversion,
+ * six significant digits, so -2.0 is written -2:
+ *
+ *   ".mod"  the model: written by modes 1 and 3, read by modes 2 and 3.
+ *   ".scl"  the statistics of the unscaled training rows under scaling 2
+ *           and 4, written with the model and read by prediction runs.  It
+ *           reads the same in every locale and on both platforms, but for
+ *           the line ends, either of which is accepted:
+ *               barsvm scaling statistics
+ *               scaling_method 2
+ *               columns 27
+ *               model 5f2c0a9e3b7d4411      the fingerprint of its ".mod"
+ *               0x1.8000000000000p+0<TAB>0x1.0000000000000p-3
+ *               ...                         one line per feature column
+ *           each column's line holding the fields of its range-file line
+ *           as exact hexadecimal floating-point numbers.
+ *   ".rg1", ".rg2"  the statistics applied to the training rows and to the
+ *           prediction rows (extra_output 2), one line per feature column:
+ *           "%g\t%g\n" (mean, standard deviation) under scaling 1 and 2,
+ *           "%g\t%g\t%g\t%g\n" (minimum, maximum, range, mid-range) under
+ *           3 and 4.  Under 2 and 4 ".rg2" holds the saved statistics.
+ *   ".out"  the report (extra_output 1): every prediction as "%g " on the
+ *           first line, then "\nbuy=%d\nsell=%d\nno=%d", with no line break
+ *           after the last count.  A prediction other than 1, -1 and -2 is
+ *           written and counted nowhere.
+ *   ".csv"  export_format 1 or 2: one line per training row j, at bar
+ *           i = horizon + j, of 34 fields separated by commas, no header:
+ *               1  i ("%d")        2  j ("%d")     3  bar_stamp[i] ("%10.0f")
+ *               4  entry_price[i]  5  low_price[i] 6  high_price[i]
+ *               7  the label of the row: 1, -1 or -2
+ *               8 ... 34  format 1: the raw series1_a, series1_b, ...
+ *                         series3_c at bar i, then the same nine at bar
+ *                         i + 1, then at bar i + 2;
+ *                         format 2: features 1 ... 27 of the row as scaled
+ *   ".trn", ".tst"  export_format 3: libsvm's sparse text format with all
+ *           27 features written, zeros included, "LABEL 1:F1 2:F2 ... 27:F27":
+ *           ".trn" one line per training row with its label, ".tst" one
+ *           per prediction row with the label 0, bar 0 first (empty in run
+ *           mode 1).  Both hold the rows as scaled.
+ *
+ * What a call does to the process:
+ *   - libsvm prints its training progress on stdout (lines such as "*" and
+ *     "optimization finished, #iter = 312"); the library writes nothing
+ *     else there, and a failure is one line on stderr.
+ *   - Numbers are written and read with "." as the decimal point whatever
+ *     locale the process or the calling thread uses: during the call the
+ *     calling thread works in the "C" locale (on POSIX through uselocale,
+ *     restored before the call returns), and nothing in the library
+ *     changes the process locale.
+ *   - One lock in the process serialises the saving and loading of model
+ *     and ".scl" files, so that the threads of a process always see a
+ *     model with its own statistics; between processes the fingerprint in
+ *     the ".scl" tells a pair that does not belong together.  Training and
+ *     prediction run outside the lock.  On Windows a model is read with
+ *     read, write and delete sharing, and a replace that meets a reader is
+ *     retried for up to 2 s, so a training in one process and a prediction
+ *     in another do not make each other fail.
+ *   - Calls on different threads share nothing but the files whose names
+ *     they share.
+ *   - Threads: a long training or prediction runs on several threads
+ *     that start inside the call and are joined before it returns; none
+ *     is left after a call, so the library may be unloaded between calls,
+ *     and between pieces of work they sleep rather than spin.  The models
+ *     and predictions are the same, byte for byte, at any thread count.
+ *     The environment variable BARSVM_THREADS (1 ... 64) sets the threads
+ *     of a call, 1 the calling thread alone; without it a call uses the
+ *     processors the process may run on, at most 4.  Short runs (training
+ *     below about 3,000 rows, small prediction batches) stay on the calling
+ *     thread.  When the host calls from several threads at once, their
+ *     calls share one pool: the extra threads of all calls together never
+ *     outnumber the processors (or BARSVM_THREADS, when larger), and a call
+ *     that finds none free runs on its calling thread alone, with the same
+ *     results.  Do not call Example5 from DllMain.
  */
 BARSVM_API int BARSVM_CALL Example5(
     const double *bar_stamp, const double *entry_price,
@@ -126,27 +376,55 @@ BARSVM_API int BARSVM_CALL Example5(
     int export_format, int scaling_method, int run_mode, int extra_output);
 
 /*
- * Host file access by name, bytes passed through unchanged.
- *
- * gFileOpen opens the file, creating it empty when missing (mode 1 read,
- * 2 write, 3 read and write), never truncates it, and returns a handle at
- * position 0, or -1.  While a handle is open other openers may only read
- * the file and nobody may delete it; a writer excludes every other opener.
- * gFileWrite writes the text without its terminating zero at the position
- * (nonzero on success, 0 on failure).  gFileRead reads up to count bytes
- * (at most 1023) into a buffer of the calling thread and returns it
- * zero-terminated; it stays valid until that thread's next gFileRead.
- * gFileSeek moves by distance from the start (origin 0), the position (1)
- * or the end (2) and returns the new position; gFileSize returns the size
- * without moving; both return 0xFFFFFFFF on failure.  gFileDelete returns
- * 1 when the file was removed, else 0.  gFileClose returns nonzero, or 0
- * for a handle that is not open.
+ * Host file access
+ * ----------------
+ * Seven functions through which the host opens, reads, writes, positions,
+ * measures, closes and deletes files by name.  They pass bytes through
+ * unchanged (no line-end or character conversion), print nothing, and are
+ * independent of Example5, which never calls them.
  *
  * Handles are the library's own numbers, not the system's descriptors or
- * HANDLEs: a handle that gFileOpen did not return (0, 1, 2, another
+ * HANDLEs.  A handle that gFileOpen did not return (0, 1, 2, another
  * library's descriptor) or that was closed gets the failure result of each
  * function and never reaches a file, not even one opened after it.  At
- * most 4096 handles are open at once; gFileOpen returns -1 beyond that.
+ * most 4096 handles are open at once.
+ *
+ * gFileOpen(path, mode) opens the file, or creates it empty when it is
+ * missing (in every mode, mode 1 too), for reading (mode 1), writing (2) or
+ * both (3); it never truncates, and the new handle's position is 0, so a
+ * write overwrites from the first byte and appending needs a seek to the
+ * end first.  While a handle is open other openers may only read the file
+ * and nobody may delete it; while a handle that writes is open, nobody else
+ * may open it.  Returns the handle, or -1 (another mode, a file that can be
+ * neither opened nor created, 4096 handles open).
+ *
+ * gFileClose(handle) releases the handle.  Returns nonzero, or 0 for a
+ * handle that is not open.
+ *
+ * gFileWrite(handle, text) writes the bytes of text, without its
+ * terminating zero, at the position and moves the position past them.
+ * Returns nonzero, or 0 on failure.
+ *
+ * gFileRead(handle, count) reads up to count bytes (at most 1023; a larger
+ * or negative count reads 1023) from the position and moves the position
+ * past them.  Returns a buffer of the calling thread that holds exactly the
+ * bytes read and a terminating zero: empty at the end of the file, for a
+ * count of 0 and on failure, and seen by a C host only up to the file's
+ * first zero byte.  The buffer stays valid until the same thread's next
+ * gFileRead.
+ *
+ * gFileSeek(handle, distance, origin) moves the position by distance from
+ * the start (origin 0), the position (1) or the end (2).  Returns the new
+ * position from the start, or 0xFFFFFFFF (-1 to a signed reader) for a
+ * handle that is not open, another origin, or a position before the start,
+ * which leaves the position as it was.
+ *
+ * gFileSize(handle) returns the file's size without moving the position,
+ * or 0xFFFFFFFF on failure.  Positions and sizes are the low 32 bits: files
+ * of 4 GiB or more are not supported.
+ *
+ * gFileDelete(path) removes the file.  Returns 1, or 0 when it could not be
+ * removed (missing, open through a handle).
  */
 BARSVM_API int BARSVM_CALL gFileOpen(const char *path, int mode);
 BARSVM_API int BARSVM_CALL gFileClose(int handle);

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds an optimised library and runs the benchmarks, five repetitions each,
-# printing the medians among the other aggregates.
+# Builds an optimised library and runs the benchmarks, five repetitions each
+# in random order (so that a burst of load on the machine spreads over all of
+# them), printing the medians among the other aggregates and then a summary
+# of ratios: the library against libsvm alone and the threads against one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh main tests
 cmake --preset benchmark
 cmake --build --preset benchmark -j "$(nproc)" --target example5_benchmark
 build/bench/benchmarks/example5_benchmark --benchmark_repetitions=5 \
+    --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true "$@"

@@ -3,10 +3,80 @@
 #include "base/allocation.h"
 #include "base/failure.h"
 #include "model/libsvm_record.h"
+#include "model/thread_team.h"
 
 #include <stdlib.h>
 
 #include <new>
+
+namespace {
+
+/* Kernel values that a worker must compute to be worth its start and join
+   (about a millisecond of work); fewer rows stay on the calling thread. */
+const long long KERNELS_PER_WORKER = 50000;
+
+/* Rows of a piece: the threads take pieces until none is left. */
+const int PIECE_ROWS = 8;
+
+struct prediction_work {
+    const struct svm_model *model;
+    const double *const *samples;
+    double *predictions;
+    struct svm_node *node_rows; /* one row of columns + 1 nodes per thread */
+    int rows;
+    int columns;
+    struct libsvm_record *record; /* the call's, current on its thread */
+};
+
+/* Predicts rows begin .. end - 1 through the node row nodes. */
+void rows_predict(const struct prediction_work *work, int begin, int end,
+                  struct svm_node *nodes)
+{
+    int columns = work->columns;
+    for (int i = begin; i < end; i++) {
+        for (int j = 0; j < columns; j++) {
+            nodes[j].index = j + 1;
+            nodes[j].value = work->samples[i][j];
+        }
+        nodes[columns].index = -1;
+        nodes[columns].value = 0.0;
+        work->predictions[i] = svm_predict(work->model, nodes);
+    }
+}
+
+/* Rows begin .. end - 1 in the node row of thread thread.  svm_predict
+   allocates: the rows' blocks go into a record of their own under the
+   call's, and a failure reaches the caller through it. */
+void rows_predict_recorded(struct prediction_work *work, int thread, int begin, int end)
+{
+    struct libsvm_record record;
+    libsvm_record_begin(&record, work->record);
+    try {
+        rows_predict(work, begin, end, work->node_rows + (size_t)thread * (work->columns + 1));
+    } catch (const std::bad_alloc &) {
+        libsvm_record_fail(&record);
+    }
+    libsvm_record_end(&record);
+}
+
+void prediction_piece(void *context, int thread, int piece)
+{
+    struct prediction_work *work = (struct prediction_work *)context;
+    int begin = piece * PIECE_ROWS;
+    int end = work->rows - begin < PIECE_ROWS ? work->rows : begin + PIECE_ROWS;
+    rows_predict_recorded(work, thread, begin, end);
+}
+
+/* The threads worth splitting the rows among, 1 or more. */
+int prediction_threads(int rows, const struct svm_model *model)
+{
+    long long kernels = (long long)rows * (model->l > 0 ? model->l : 1);
+    long long worth = kernels / KERNELS_PER_WORKER;
+    int threads = thread_count();
+    return worth < threads ? (worth < 1 ? 1 : (int)worth) : threads;
+}
+
+}  // namespace
 
 int predict1(int rows, int columns, double *predictions, const double *const *samples,
              const struct svm_model *model)
@@ -15,29 +85,27 @@ int predict1(int rows, int columns, double *predictions, const double *const *sa
         return 0;
     if (columns < 0)
         return failure_report(FAILURE_NO_PREDICTION_COLUMNS);
-    /* One row of nodes serves every sample row. */
-    struct svm_node *nodes =
-        (struct svm_node *)array_alloc((size_t)columns + 1, sizeof(struct svm_node));
-    if (nodes == NULL)
+    struct thread_team *team;
+    if (thread_team_start(prediction_threads(rows, model), &team) != 0)
         return failure_report(FAILURE_NO_MEMORY);
-    /* svm_predict allocates for each row; a failure leaves none of it. */
+    int threads = team != NULL ? thread_team_size(team) : 1;
     struct libsvm_record record;
-    libsvm_record_begin(&record, NULL);
-    int result = 0;
-    try {
-        for (int i = 0; i < rows; i++) {
-            for (int j = 0; j < columns; j++) {
-                nodes[j].index = j + 1;
-                nodes[j].value = samples[i][j];
-            }
-            nodes[columns].index = -1;
-            nodes[columns].value = 0.0;
-            predictions[i] = svm_predict(model, nodes);
-        }
-    } catch (const std::bad_alloc &) {
-        result = failure_report(FAILURE_NO_MEMORY);
+    struct prediction_work work = {model, samples, predictions, NULL, rows, columns, &record};
+    work.node_rows = (struct svm_node *)array_alloc((size_t)columns + 1,
+                                                    (size_t)threads * sizeof(struct svm_node));
+    if (work.node_rows == NULL) {
+        thread_team_stop(team);
+        return failure_report(FAILURE_NO_MEMORY);
     }
+    /* svm_predict allocates for each row; a failure leaves none of it. */
+    libsvm_record_begin(&record, NULL);
+    if (team != NULL)
+        thread_team_run(team, prediction_piece, &work, rows / PIECE_ROWS + (rows % PIECE_ROWS != 0));
+    else
+        rows_predict_recorded(&work, 0, 0, rows);
+    thread_team_stop(team);
+    int result = libsvm_record_failed(&record) ? failure_report(FAILURE_NO_MEMORY) : 0;
     libsvm_record_end(&record);
-    free(nodes);
+    free(work.node_rows);
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "base/allocation.h"
 #include "base/failure.h"
+#include "model/kernel_columns.h"
 #include "model/libsvm_record.h"
 #include "model/model_file.h"
 
@@ -72,6 +73,30 @@ int arguments_check(const double *labels, const double *const *samples, int colu
     return 0;
 }
 
+/* svm_train, its kernel columns filled by a team of the call's threads
+   when the problem has columns long enough to split; the team lives only
+   as long as svm_train runs.  Throws std::bad_alloc as svm_train does, also
+   when the team's memory cannot be allocated. */
+struct svm_model *train_on_threads(const struct svm_problem *problem,
+                                   const struct svm_parameter *param)
+{
+    struct thread_team *team = NULL;
+    if (problem->l >= KERNEL_COLUMN_SPLIT_MIN && thread_team_start(thread_count(), &team) != 0)
+        throw std::bad_alloc();
+    struct thread_team *lent_before = kernel_team_lend(team);
+    struct svm_model *model = NULL;
+    try {
+        model = svm_train(problem, param);
+    } catch (const std::bad_alloc &) {
+        kernel_team_lend(lent_before);
+        thread_team_stop(team);
+        throw;
+    }
+    kernel_team_lend(lent_before);
+    thread_team_stop(team);
+    return model;
+}
+
 /* Checks the parameters, trains and saves the model.  Every block of
    libsvm's belongs to one record, so an allocation that fails anywhere in
    libsvm, however deep, leaves nothing behind and no model written.
@@ -88,7 +113,7 @@ int train_and_save(const struct svm_problem *problem, const struct svm_parameter
         if (refusal != NULL) {
             result = failure_report_about(FAILURE_LIBSVM_REFUSAL, refusal);
         } else {
-            struct svm_model *model = svm_train(problem, param);
+            struct svm_model *model = train_on_threads(problem, param);
             /* The save reports its own failure. */
             if (model_file_save_with_statistics(model_file, model, statistics_file,
                                                 statistics) != 0)

@@ -8,6 +8,9 @@
  * aligned to 4 bytes only, so every call is made at each of the four
  * alignments.
  *
+ * Runs long enough to split among threads give the serial model and
+ * predictions at every thread count.
+ *
  * usage: dll_host_test path-of-barsvm.dll
  */
 #include "walk_bars.h"
@@ -16,6 +19,7 @@
 
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 /*
@@ -161,10 +165,12 @@ static void check_file_exports(const char *path, int misalign)
 
 enum { HISTORY_BARS = 300, PREDICT_BARS = 40, PREDICTIONS = PREDICT_BARS - 2 };
 
-/* An Example5 run through the stdcall entry that writes no report or
-   export; its result, and the predictions in predictions. */
-static int call_example5(const struct walk_bars *bars, const char *base_name, int misalign,
-                         int scaling_method, int run_mode, double *predictions)
+/* An Example5 run of history_bars and predict_bars bars with C 1 and
+   svm_gamma through the stdcall entry that writes no report or export;
+   its result, and the predictions in predictions. */
+static int call_example5_bars(const struct walk_bars *bars, int history_bars, int predict_bars,
+                              double svm_gamma, const char *base_name, int misalign,
+                              int scaling_method, int run_mode, double *predictions)
 {
     struct arguments a = {{0}, 0};
     put_pointer(&a, bars->stamp);
@@ -173,8 +179,8 @@ static int call_example5(const struct walk_bars *bars, const char *base_name, in
     put_pointer(&a, bars->high);
     for (int s = 0; s < 9; s++)
         put_pointer(&a, bars->series[s]);
-    put_word(&a, HISTORY_BARS);
-    put_word(&a, PREDICT_BARS);
+    put_word(&a, history_bars);
+    put_word(&a, predict_bars);
     put_word(&a, 10);   /* horizon */
     put_word(&a, 20);   /* stop_points */
     put_word(&a, 20);   /* target_points */
@@ -182,7 +188,7 @@ static int call_example5(const struct walk_bars *bars, const char *base_name, in
     put_word(&a, 2);    /* spread_points */
     put_pointer(&a, base_name);
     put_double(&a, 1.0);
-    put_double(&a, 0.0);
+    put_double(&a, svm_gamma);
     put_pointer(&a, predictions);
     put_word(&a, 0);    /* export_format: none */
     put_word(&a, scaling_method);
@@ -190,6 +196,13 @@ static int call_example5(const struct walk_bars *bars, const char *base_name, in
     put_word(&a, 0);    /* extra_output: none */
     CHECK(a.count * 4 == 124, "Example5 takes 124 argument bytes, not %d", a.count * 4);
     return (int)call_export(EXPORT_EXAMPLE5, &a, misalign);
+}
+
+static int call_example5(const struct walk_bars *bars, const char *base_name, int misalign,
+                         int scaling_method, int run_mode, double *predictions)
+{
+    return call_example5_bars(bars, HISTORY_BARS, PREDICT_BARS, 0.0, base_name, misalign,
+                              scaling_method, run_mode, predictions);
 }
 
 /* A training and prediction run (run mode 3) under scaling_method; the
@@ -202,6 +215,64 @@ static void check_example5(const struct walk_bars *bars, const char *base_name, 
     for (int j = 0; j < PREDICTIONS; j++)
         CHECK(predictions[j] == 1.0 || predictions[j] == -1.0 || predictions[j] == -2.0,
               "prediction %d is %g, not a label", j, predictions[j]);
+}
+
+/* The whole of file name in a new block, its size in *size; null when it
+   cannot be read. */
+static char *file_contents(const char *name, long *size)
+{
+    FILE *file = fopen(name, "rb");
+    if (file == NULL)
+        return NULL;
+    char *contents = NULL;
+    if (fseek(file, 0, SEEK_END) == 0 && (*size = ftell(file)) >= 0 &&
+        fseek(file, 0, SEEK_SET) == 0 && (contents = malloc((size_t)*size + 1)) != NULL &&
+        fread(contents, 1, (size_t)*size, file) != (size_t)*size) {
+        free(contents);
+        contents = NULL;
+    }
+    fclose(file);
+    return contents;
+}
+
+/* Runs (run mode 3) long enough to split among threads: the model and the
+   predictions at 2, 3 and 8 threads (BARSVM_THREADS) are those of one.  A
+   large gamma makes nearly every training row a support vector, so that
+   the predictions are worth splitting. */
+static void check_threads(const char *base_name)
+{
+    enum { BARS = WALK_BARS_MAX, ROWS = BARS - 2 };
+    static struct walk_bars bars;
+    static double serial[ROWS], predictions[ROWS];
+    walk_bars_make(&bars, BARS, 14u);
+    char model_file[MAX_PATH + 64 + 4];
+    snprintf(model_file, sizeof model_file, "%s.mod", base_name);
+    char *serial_model = NULL;
+    long serial_size = 0;
+    const char *counts[] = {"1", "2", "3", "8"};
+    for (int c = 0; c < 4; c++) {
+        SetEnvironmentVariableA("BARSVM_THREADS", counts[c]);
+        double *out = c == 0 ? serial : predictions;
+        CHECK(call_example5_bars(&bars, BARS, BARS, 50.0, base_name, 0, 1, 3, out) == 0,
+              "Example5 on %s threads did not return 0", counts[c]);
+        long size = 0;
+        char *model = file_contents(model_file, &size);
+        CHECK(model != NULL, "%s is not readable", model_file);
+        if (c == 0) {
+            serial_model = model;
+            serial_size = size;
+            continue;
+        }
+        CHECK(model != NULL && serial_model != NULL && size == serial_size &&
+                  memcmp(model, serial_model, (size_t)size) == 0,
+              "the model on %s threads is not the serial one", counts[c]);
+        CHECK(memcmp(serial, predictions, sizeof serial) == 0,
+              "the predictions on %s threads are not the serial ones", counts[c]);
+        free(model);
+    }
+    free(serial_model);
+    SetEnvironmentVariableA("BARSVM_THREADS", NULL);
+    DeleteFileA(model_file);
 }
 
 int main(int argc, char **argv)
@@ -268,6 +339,8 @@ int main(int argc, char **argv)
     CHECK(call_example5(&bars, base_name, 0, 2, 2, predictions) == -1,
           "a prediction run without its .scl did not return -1");
     DeleteFileA(model_file);
+    check_threads(base_name);
+    /* No thread of the library outlives its call: the DLL can go. */
     CHECK(FreeLibrary(dll), "FreeLibrary failed");
 
     if (failures != 0) {

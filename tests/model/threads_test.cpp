@@ -1,0 +1,211 @@
+// Runs on several threads: the models and predictions at any thread count
+// are the serial ones byte for byte, hosts calling from many threads at once
+// get them too, and no thread of the library outlives its call.
+#include "barsvm.h"
+
+#include "alloc_failure.h"
+
+#include "model/kernel_columns.h"
+#include "model/training.h"
+#include "model_test_data.h"
+#include "run_test.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dirent.h>
+#include <stdlib.h>
+#endif
+
+namespace {
+
+// BARSVM_THREADS as the library reads it; null removes it.
+void threads_setting(const char *value)
+{
+#ifdef _WIN32
+    SetEnvironmentVariableA("BARSVM_THREADS", value);
+#else
+    if (value != nullptr)
+        setenv("BARSVM_THREADS", value, 1);
+    else
+        unsetenv("BARSVM_THREADS");
+#endif
+}
+
+#ifndef _WIN32
+// The threads of this process.
+int thread_total()
+{
+    DIR *tasks = opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return -1;
+    int count = 0;
+    while (struct dirent *entry = readdir(tasks))
+        count += entry->d_name[0] != '.';
+    closedir(tasks);
+    return count;
+}
+#endif
+
+// Two classes, so that libsvm solves one problem of every row, whose kernel
+// columns are long enough to be split among threads.
+TEST(ThreadsTraining, ModelsAreTheSerialOnesAtEveryThreadCount)
+{
+    ScratchDir scratch;
+    Samples samples = three_class_samples(KERNEL_COLUMN_SPLIT_MIN + 200, 8);
+    for (int i = 0; i < samples.rows(); i++)
+        samples.labels[(size_t)i] = samples.row(i)[0] + samples.row(i)[1] > 0.0 ? 1.0 : -1.0;
+    std::vector<const double *> rows = samples.row_pointers();
+    std::string expected;
+    for (const char *threads : {"1", "2", "3", "8"}) {
+        threads_setting(threads);
+        std::string model_file = scratch.file(std::string("threads") + threads + ".mod");
+        ASSERT_EQ(0, svm_create_model_dyn_par(samples.labels.data(), rows.data(), SAMPLE_COLUMNS,
+                                              samples.rows(), model_file.c_str(), 1.0, 0.0));
+        std::string model = read_text_file(model_file);
+        if (expected.empty())
+            expected = model;
+        EXPECT_TRUE(model == expected) << threads << " threads";
+    }
+    threads_setting(nullptr);
+}
+
+// Enough prediction rows that they are split among threads.
+class Threads : public RunTest {
+protected:
+    Threads() : RunTest(800, 602, 14, 600) { args.run_mode = BARSVM_TRAIN_AND_PREDICT; }
+    void TearDown() override { threads_setting(nullptr); }
+
+    struct Result {
+        int status;
+        std::string model;
+        std::vector<double> predictions;
+    };
+
+    Result run(const std::string &base_name)
+    {
+        RunArgs a = args;
+        a.base_name = base_name;
+        Result result;
+        result.predictions.assign(buffer.size(), untouched);
+        result.status = run_example5(bars, a, result.predictions.data());
+        result.model = read_text_file(base_name + ".mod");
+        return result;
+    }
+
+    Result serial()
+    {
+        threads_setting("1");
+        Result result = run(scratch.file("serial"));
+        EXPECT_EQ(0, result.status);
+        EXPECT_NE(std::string::npos, result.model.find("\nnr_class 3\n"));
+        return result;
+    }
+};
+
+TEST_F(Threads, ModelsAndPredictionsAreTheSerialOnesAtEveryThreadCount)
+{
+    const Result expected = serial();
+    for (const char *threads : {"2", "3", "8"}) {
+        threads_setting(threads);
+        Result result = run(scratch.file(std::string("threads") + threads));
+        EXPECT_EQ(0, result.status) << threads << " threads";
+        EXPECT_TRUE(result.model == expected.model) << threads << " threads";
+        EXPECT_EQ(expected.predictions, result.predictions) << threads << " threads";
+    }
+}
+
+TEST_F(Threads, HostsCallingFromEightThreadsAtOnceGetTheSerialResults)
+{
+    const Result expected = serial();
+    threads_setting(nullptr);
+#ifndef _WIN32
+    const int threads_before = thread_total();
+#endif
+    std::vector<Result> results(8);
+    std::vector<std::thread> hosts;
+    for (size_t i = 0; i < results.size(); i++)
+        hosts.emplace_back([&, i] { results[i] = run(scratch.file("host" + std::to_string(i))); });
+    for (std::thread &host : hosts)
+        host.join();
+    for (size_t i = 0; i < results.size(); i++) {
+        EXPECT_EQ(0, results[i].status) << "host " << i;
+        EXPECT_TRUE(results[i].model == expected.model) << "host " << i;
+        EXPECT_EQ(expected.predictions, results[i].predictions) << "host " << i;
+    }
+#ifndef _WIN32
+    EXPECT_EQ(threads_before, thread_total());
+#endif
+}
+
+TEST_F(Threads, AFailedAllocationOnAnyThreadFailsThePrediction)
+{
+    threads_setting("1");
+    ASSERT_EQ(0, run(args.base_name).status);
+    threads_setting("8");
+    args.run_mode = BARSVM_PREDICT;
+    // The first ones are the team's and the node rows', the later ones
+    // svm_predict's on whichever thread predicts the row.
+    for (long nth : {1, 2, 3, 4, 5, 40, 400, 1200}) {
+        std::vector<double> predictions(buffer.size(), untouched);
+        testing::internal::CaptureStderr();
+        alloc_failure_arm(nth);
+        int status = run_example5(bars, args, predictions.data());
+        alloc_failure_disarm();
+        EXPECT_EQ("Not enough memory\n", testing::internal::GetCapturedStderr()) << nth;
+        EXPECT_EQ(-1, status) << nth;
+        EXPECT_EQ(std::vector<double>(buffer.size(), untouched), predictions) << nth;
+    }
+}
+
+#ifndef _WIN32
+TEST_F(Threads, TheCallsThreadsRunDuringItAndAreGoneAfterIt)
+{
+    threads_setting("4");
+    std::atomic<bool> running{true};
+    std::atomic<int> most{0};
+    std::thread watcher([&] {
+        while (running) {
+            int now = thread_total();
+            if (now > most)
+                most = now;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    const int threads_before = thread_total();
+    // The watcher may miss a short team on a busy machine: a few runs.
+    for (int i = 0; i < 10 && most < threads_before + 3; i++)
+        EXPECT_EQ(0, run(args.base_name).status);
+    const int threads_after = thread_total();
+    running = false;
+    watcher.join();
+    EXPECT_EQ(threads_before, threads_after);
+    // This thread, the watcher and three workers.
+    EXPECT_EQ(threads_before + 3, most.load());
+}
+#endif
+
+TEST(ThreadCount, ComesFromBarsvmThreadsOrElseTheProcessorsUpToTheCap)
+{
+    const int processors = processor_count();
+    const int fallback = processors < THREADS_DEFAULT_CAP ? processors : THREADS_DEFAULT_CAP;
+    const struct {
+        const char *setting;
+        int threads;
+    } cases[] = {{"1", 1}, {"3", 3}, {"64", 64}, {nullptr, fallback}, {"", fallback},
+                 {"0", fallback}, {"65", fallback}, {"-2", fallback}, {"4x", fallback}};
+    for (const auto &c : cases) {
+        threads_setting(c.setting);
+        EXPECT_EQ(c.threads, thread_count()) << (c.setting ? c.setting : "unset");
+    }
+    threads_setting(nullptr);
+}
+
+}  // namespace
