@@ -147,9 +147,10 @@ extern "C" {
  * 0 ... predict_bars - 3), and element j of prediction_buffer receives the
  * prediction for bar j, element 0 the newest bar.
  *
- * Arrays.  The elements that each run mode reads; a run refuses a null
- * array that it reads with "NAME is null" and reads nothing of an array
- * marked "may be null":
+ * Arrays.  How many elements each array must hold in each run mode (in
+ * brackets the indices that are read); a run refuses a null array that it
+ * needs with "NAME is null", NAME the parameter's name, and reads nothing
+ * of an array marked "may be null":
  *
  *     array              run mode 1                run mode 2        run mode 3
  *     the nine series    history_bars              predict_bars      the larger
@@ -158,7 +159,8 @@ extern "C" {
  *     entry_price        history_bars - 2          may be null       as mode 1
  *                        (indices horizon ... history_bars - 3)
  *     low_price,         history_bars - 2          may be null       as mode 1
- *     high_price         (indices 1 ... history_bars - 3; none when horizon is 0)
+ *     high_price         (indices 1 ... history_bars - 3 for the labels,
+ *                        horizon ... history_bars - 3 for the ".csv")
  *     bar_stamp          history_bars - 2 under    may be null       as mode 1
  *                        export_format 1 or 2,
  *                        else may be null
@@ -176,8 +178,11 @@ extern "C" {
  * Counts.  horizon must be 0 or more in a training run.  A training run
  * needs history_bars >= horizon + 3, so that there is a training row:
  * history_bars = horizon + 2 stops with "no training rows", fewer bars with
- * "Not enough memory".  A prediction run needs predict_bars >= 2; with 2 it
- * predicts nothing and leaves prediction_buffer as it was.
+ * "Not enough memory".  A prediction run needs predict_bars >= 2 (fewer
+ * stop with "Not enough memory"); with 2 it predicts nothing and leaves
+ * prediction_buffer as it was.  A prediction-only run (mode 2) reads none
+ * of history_bars, horizon, the distances, svm_c, svm_gamma and
+ * export_format.
  *
  * svm_c and svm_gamma.  svm_c is the cost C, a finite number above 0.
  * svm_gamma is the kernel's gamma, a finite number above 0, or 0 (also
@@ -189,8 +194,9 @@ extern "C" {
  *
  *     1  the training rows, and separately the prediction rows, are each
  *        standardised, (x - mean) / standard deviation, by the statistics
- *        of the rows of that call: a bar's prediction depends on the other
- *        bars predicted with it, so on predict_bars.
+ *        of the rows of that call (the sample standard deviation, divided by
+ *        rows - 1, and 0 for a single row): a bar's prediction depends on
+ *        the other bars predicted with it, so on predict_bars.
  *     2  the training rows as under 1; the prediction rows with the mean
  *        and standard deviation of the unscaled training rows, which a
  *        training run saves beside its model in base_name + ".scl": a
@@ -261,13 +267,13 @@ extern "C" {
  *     can't open file NAME         a file that cannot be created, a refused
  *                                  name, a ".mod" or ".scl" that is missing
  *                                  or fails its check, a base_name that is
- *                                  null or too long (for ".csv" NAME is
- *                                  base_name itself)
+ *                                  too long (or null: NAME is then empty);
+ *                                  for ".csv" NAME is base_name itself
  *     can't write file NAME        a write, flush, close or rename that
  *                                  failed after the file was created, as on
  *                                  a full disk; the old file stays
  *     no training rows             history_bars = horizon + 2
- *     NAME is null                 an array that the run reads
+ *     NAME is null                 an array that the run needs
  *     point_size must be a positive finite number
  *     horizon must be 0 or more
  *     svm_c must be a finite number
@@ -289,8 +295,11 @@ extern "C" {
  * finite, and refuses anything else with "can't open file NAME.mod".
  *
  * The files of a run, each base_name followed by its extension.  All are
- * text files (CR LF line ends on Windows); "%g" is the ISO C conversion,
- * six significant digits, so -2.0 is written -2:
+ * text files (CR LF line ends on Windows).  Numbers are written with the
+ * ISO C conversion "%g" unless said otherwise: six significant digits, so
+ * -2.0 is written -2 and 1.2911534 as 1.29115.  The range and export files
+ * are for people and other programs; they do not hold the exact values
+ * (the ".scl" does):
  *
  *   ".mod"  the model: written by modes 1 and 3, read by modes 2 and 3.
  *   ".scl"  the statistics of the unscaled training rows under scaling 2
@@ -317,7 +326,7 @@ extern "C" {
  *   ".csv"  export_format 1 or 2: one line per training row j, at bar
  *           i = horizon + j, of 34 fields separated by commas, no header:
  *               1  i ("%d")        2  j ("%d")     3  bar_stamp[i] ("%10.0f")
- *               4  entry_price[i]  5  low_price[i] 6  high_price[i]
+ *               4  entry_price[i]  5  low_price[i] 6  high_price[i]  ("%g")
  *               7  the label of the row: 1, -1 or -2
  *               8 ... 34  format 1: the raw series1_a, series1_b, ...
  *                         series3_c at bar i, then the same nine at bar
@@ -330,9 +339,11 @@ extern "C" {
  *           mode 1).  Both hold the rows as scaled.
  *
  * What a call does to the process:
- *   - libsvm prints its training progress on stdout (lines such as "*" and
- *     "optimization finished, #iter = 312"); the library writes nothing
- *     else there, and a failure is one line on stderr.
+ *   - libsvm prints its training progress on stdout in its own words
+ *     (lines such as "*", "optimization finished, #iter = 312",
+ *     "nSV = 100, nBSV = 80" and, for rows of one class only, a warning
+ *     that points to libsvm's README); the library writes nothing else
+ *     there, and a failure is one line on stderr.
  *   - Numbers are written and read with "." as the decimal point whatever
  *     locale the process or the calling thread uses: during the call the
  *     calling thread works in the "C" locale (on POSIX through uselocale,

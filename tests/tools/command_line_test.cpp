@@ -110,6 +110,7 @@ TEST(CommandLine, TrainThenPredictGivesTheDirectCallsPredictions)
     args.spread_points = 2;
     args.svm_c = 2.0;
     args.svm_gamma = 0.05;
+    args.scaling_method = 2;  // the tool's default
     args.base_name = dir.file("direct");
     args.run_mode = BARSVM_TRAIN;
     ASSERT_EQ(run_example5(bars, args, nullptr), 0);

@@ -86,8 +86,8 @@ void add_input_options(CLI::App *command, Options &o)
         ->check(CLI::Range(0, 1000000000));
     command
         ->add_option("--scaling", s.scaling_method,
-                     "Feature scaling: 1 standardise, 3 onto -1...1, 2 and 4 the same with the "
-                     "training rows' statistics, 0 none")
+                     "Feature scaling: 2 standardise by the training rows' statistics, 4 map "
+                     "onto -1...1 by them, 1 and 3 the same by each batch's own, 0 none")
         ->capture_default_str()
         ->check(CLI::Range(0, 4));
     command->add_option("--json", o.json, "Also write everything computed to this JSON file");

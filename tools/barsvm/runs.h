@@ -16,7 +16,10 @@ struct Settings {
     int spread_points = 5;
     double svm_c = 1.0;
     double svm_gamma = 0.0;
-    int scaling_method = 1;
+    // Standardised by the training rows' statistics, saved beside the
+    // model, so that a bar's prediction does not depend on the bars that
+    // are predicted with it.
+    int scaling_method = 2;
 };
 
 // A training run on the history_bars bars from bar `newest` (an index of
