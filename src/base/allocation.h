@@ -1,6 +1,15 @@
-/* The one point that every allocation of the library and of libsvm passes. */
+/* The library's allocator, and the one point that every allocation of the
+   library and of libsvm passes. */
 #ifndef BARSVM_BASE_ALLOCATION_H
 #define BARSVM_BASE_ALLOCATION_H
+
+#include <stddef.h>
+
+/* malloc of count elements of size bytes; null when the product would not
+   fit in size_t (a 32-bit build must not wrap it), when allocation_refused
+   answers 1 or when malloc fails.  Every allocation of the library's own
+   code goes through here; its blocks are released with free. */
+void *array_alloc(size_t count, size_t size);
 
 /* 0: the allocation about to be made may go ahead.  The library's answer is
    always 0; a test build links with -Wl,--wrap=allocation_refused and

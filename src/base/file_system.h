@@ -1,7 +1,9 @@
 /* What the file writer needs from the operating system: the file that a
    replace of a name must replace, a private temporary file beside it, and
    the rename that puts that file in place.  One implementation per
-   platform, file_system_posix.cpp and file_system_windows.cpp. */
+   platform, file_system_posix.cpp and file_system_windows.cpp, with
+   temp_name_suffix in temp_name_suffix_linux.cpp and
+   temp_name_suffix_windows.cpp. */
 #ifndef BARSVM_BASE_FILE_SYSTEM_H
 #define BARSVM_BASE_FILE_SYSTEM_H
 

@@ -4,9 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/random.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 /* Random suffixes hardly ever clash; a few stale files left by crashed
@@ -93,17 +91,6 @@ int temp_file_create(char *name, size_t size, const char *target)
         return 0;
     }
     return -1;
-}
-
-unsigned long long temp_name_suffix(void)
-{
-    unsigned long long suffix;
-    if (getrandom(&suffix, sizeof suffix, GRND_NONBLOCK) == (ssize_t)sizeof suffix)
-        return suffix;
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return temp_name_mix(((unsigned long long)now.tv_sec * 1000000000ull + (unsigned long long)now.tv_nsec) ^
-                         ((unsigned long long)getpid() << 32) ^ (unsigned long long)gettid());
 }
 
 int file_replace(const char *source, const char *target)

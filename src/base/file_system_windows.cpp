@@ -1,9 +1,7 @@
-#define _CRT_RAND_S /* rand_s from msvcrt */
 #include "base/file_system.h"
 
 #include <windows.h>
 
-#include <stdlib.h>
 #include <string.h>
 
 /* Random suffixes hardly ever clash; a few stale files left by crashed
@@ -53,18 +51,6 @@ int temp_file_create(char *name, size_t size, const char *target)
             return -1;
     }
     return -1;
-}
-
-unsigned long long temp_name_suffix(void)
-{
-    unsigned int high, low;
-    if (rand_s(&high) == 0 && rand_s(&low) == 0)
-        return (unsigned long long)high << 32 | low;
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return temp_name_mix((unsigned long long)now.QuadPart ^
-                         ((unsigned long long)GetCurrentProcessId() << 32) ^
-                         GetCurrentThreadId());
 }
 
 int file_replace(const char *source, const char *target)

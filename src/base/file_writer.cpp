@@ -1,13 +1,14 @@
 #include "base/file_writer.h"
 
+#include "base/failure.h"
+
 #include <stdarg.h>
 
 namespace {
 
 int refused(const struct file_writer *writer)
 {
-    fprintf(stderr, "can't open file %s\n", writer->shown_name);
-    return -1;
+    return failure_report_about(FAILURE_CANNOT_OPEN, writer->shown_name);
 }
 
 /* The target and the temporary file of a writer; no stream yet. */
@@ -78,8 +79,7 @@ int file_writer_commit(struct file_writer *writer)
 int file_writer_fail(struct file_writer *writer)
 {
     file_writer_abort(writer);
-    fprintf(stderr, "can't write file %s\n", writer->shown_name);
-    return -1;
+    return failure_report_about(FAILURE_CANNOT_WRITE, writer->shown_name);
 }
 
 void file_writer_abort(struct file_writer *writer)

@@ -3,21 +3,21 @@
 #include "barsvm.h"
 
 #include "base/c_locale.h"
+#include "base/failure.h"
 #include "driver/export_files.h"
 #include "driver/file_name.h"
 #include "driver/labels.h"
-#include "driver/output_file.h"
 #include "driver/report.h"
 #include "driver/row_checks.h"
 #include "driver/rows.h"
 #include "driver/run_data.h"
+#include "driver/run_options.h"
 #include "model/model_file.h"
 #include "model/prediction.h"
 #include "model/training.h"
 #include "scaling/scaling.h"
 
 #include <math.h>
-#include <stdio.h>
 
 namespace {
 
@@ -31,86 +31,71 @@ int predicts(int run_mode)
     return run_mode == BARSVM_PREDICT || run_mode == BARSVM_TRAIN_AND_PREDICT;
 }
 
-int report_null(const char *name)
-{
-    fprintf(stderr, "%s is null\n", name);
-    return -1;
-}
-
-int report_out_of_memory(void)
-{
-    fputs("Not enough memory\n", stderr);
-    return -1;
-}
-
 /* What must hold before any stage runs; a failure is one line on stderr. */
-int check_arguments(const struct host_bars *bars, const char *base_name, double point_size,
-                    int horizon, const double *prediction_buffer, int run_mode,
-                    int export_format)
+int check_arguments(const struct run_data *data, const struct run_options *options)
 {
-    if (!file_name_fits(base_name))
-        return output_file_refused(base_name != NULL ? base_name : "");
-    if (!(point_size > 0.0 && isfinite(point_size))) {
-        fputs("point_size must be a positive finite number\n", stderr);
-        return -1;
-    }
+    const struct host_bars *bars = &data->bars;
+    if (!file_name_fits(options->base_name))
+        return failure_report_about(FAILURE_CANNOT_OPEN,
+                                    options->base_name != NULL ? options->base_name : "");
+    if (!(options->point_size > 0.0 && isfinite(options->point_size)))
+        return failure_report(FAILURE_POINT_SIZE_NOT_POSITIVE);
     for (int s = 0; s < SERIES_COUNT; s++)
         if (bars->series[s] == NULL)
-            return report_null(series_name(s));
-    if (trains(run_mode)) {
+            return failure_report_about(FAILURE_IS_NULL, series_name(s));
+    if (trains(options->run_mode)) {
         /* A negative horizon would put the first training bar before bar 0. */
-        if (horizon < 0) {
-            fputs("horizon must be 0 or more\n", stderr);
-            return -1;
-        }
+        if (options->horizon < 0)
+            return failure_report(FAILURE_HORIZON_NEGATIVE);
         if (bars->entry_price == NULL)
-            return report_null("entry_price");
+            return failure_report_about(FAILURE_IS_NULL, "entry_price");
         if (bars->low_price == NULL)
-            return report_null("low_price");
+            return failure_report_about(FAILURE_IS_NULL, "low_price");
         if (bars->high_price == NULL)
-            return report_null("high_price");
-        if (bars->bar_stamp == NULL &&
-            (export_format == EXPORT_RAW_CSV || export_format == EXPORT_SCALED_CSV))
-            return report_null("bar_stamp");
+            return failure_report_about(FAILURE_IS_NULL, "high_price");
+        if (bars->bar_stamp == NULL && (options->export_format == EXPORT_RAW_CSV ||
+                                        options->export_format == EXPORT_SCALED_CSV))
+            return failure_report_about(FAILURE_IS_NULL, "bar_stamp");
     }
-    if (predicts(run_mode) && prediction_buffer == NULL)
-        return report_null("prediction_buffer");
+    if (predicts(options->run_mode) && data->prediction_buffer == NULL)
+        return failure_report_about(FAILURE_IS_NULL, "prediction_buffer");
     return 0;
 }
 
 /* Loads the model of base_name, under scaling methods 2 and 4 with the
    statistics of its training run, which then scale the prediction rows;
    null after the line on stderr when either cannot be had. */
-struct svm_model *model_load(struct run_data *data, const char *base_name, int scaling_method,
-                             int extra_output)
+struct svm_model *model_load(struct run_data *data, const struct run_options *options)
 {
-    char file_name[FILE_NAME_SIZE];
-    file_name_make(file_name, base_name, ".mod");
+    char *file_name = data->file_name;
+    file_name_make(file_name, options->base_name, ".mod");
     struct svm_model *model;
-    if (!scaling_uses_training_statistics(scaling_method)) {
+    if (!scaling_uses_training_statistics(options->scaling_method)) {
         int loaded = model_file_load(file_name, &model);
         if (loaded == MODEL_FILE_NO_MEMORY)
-            report_out_of_memory();
+            failure_report(FAILURE_NO_MEMORY);
         else if (loaded != 0)
-            output_file_refused(file_name);
+            failure_report_about(FAILURE_CANNOT_OPEN, file_name);
         return model;
     }
     char statistics_file[FILE_NAME_SIZE];
-    file_name_make(statistics_file, base_name, ".scl");
+    file_name_make(statistics_file, options->base_name, ".scl");
     struct scaling_statistics statistics;
-    int loaded = model_file_load_with_statistics(file_name, statistics_file, scaling_method,
-                                                 FEATURE_COUNT, &model, &statistics);
+    int loaded = model_file_load_with_statistics(file_name, statistics_file,
+                                                 options->scaling_method, FEATURE_COUNT, &model,
+                                                 &statistics);
     if (loaded == MODEL_FILE_NO_MEMORY) {
-        report_out_of_memory();
+        failure_report(FAILURE_NO_MEMORY);
         return NULL;
     }
     if (loaded != 0) {
-        output_file_refused(loaded == MODEL_FILE_REFUSED ? file_name : statistics_file);
+        failure_report_about(FAILURE_CANNOT_OPEN,
+                             loaded == MODEL_FILE_REFUSED ? file_name : statistics_file);
         return NULL;
     }
-    file_name_make(file_name, base_name, ".rg2");
+    file_name_make(file_name, options->base_name, ".rg2");
     scaling_statistics_apply(&statistics, data->prediction_matrix, data->prediction_rows,
-                             extra_output, file_name);
+                             options->extra_output, file_name);
     scaling_statistics_free(&statistics);
     return model;
 }
@@ -118,10 +103,9 @@ struct svm_model *model_load(struct run_data *data, const char *base_name, int s
 /* Predicts every prediction row with the model of base_name, releases the
    model and copies the predictions to the host; prediction_buffer is
    untouched on a failure. */
-int predict_from_model_file(struct run_data *data, const char *base_name, int scaling_method,
-                            int extra_output, double *prediction_buffer)
+int predict_from_model_file(struct run_data *data, const struct run_options *options)
 {
-    struct svm_model *model = model_load(data, base_name, scaling_method, extra_output);
+    struct svm_model *model = model_load(data, options);
     if (model == NULL)
         return -1;
     int result = predict1(data->prediction_rows, FEATURE_COUNT, data->prediction_vector,
@@ -129,7 +113,7 @@ int predict_from_model_file(struct run_data *data, const char *base_name, int sc
     svm_free_and_destroy_model(&model);
     if (result != 0)
         return -1;
-    dvec_copy(prediction_buffer, data->prediction_vector, data->prediction_rows);
+    dvec_copy(data->prediction_buffer, data->prediction_vector, data->prediction_rows);
     return 0;
 }
 
@@ -138,79 +122,74 @@ int predict_from_model_file(struct run_data *data, const char *base_name, int sc
    svm_normalize_sample would) and are saved beside the model, so that the
    rows of a later prediction run are scaled with the very numbers that the
    model was trained with; without memory for them the run stops. */
-int train_and_save(struct run_data *data, int horizon, const char *base_name, double svm_c,
-                   double svm_gamma, int scaling_method, int extra_output)
+int train_and_save(struct run_data *data, const struct run_options *options)
 {
     struct scaling_statistics statistics = {};
-    int saves_statistics = scaling_uses_training_statistics(scaling_method);
-    char file_name[FILE_NAME_SIZE], statistics_file[FILE_NAME_SIZE];
-    file_name_make(file_name, base_name, ".rg1");
+    int saves_statistics = scaling_uses_training_statistics(options->scaling_method);
+    char *file_name = data->file_name;
+    char statistics_file[FILE_NAME_SIZE];
+    file_name_make(file_name, options->base_name, ".rg1");
     if (saves_statistics) {
         scaling_statistics_take(&statistics, data->training_matrix, data->training_rows,
-                                FEATURE_COUNT, scaling_method);
+                                FEATURE_COUNT, options->scaling_method);
         if (!scaling_statistics_complete(&statistics)) {
             scaling_statistics_free(&statistics);
-            return report_out_of_memory();
+            return failure_report(FAILURE_NO_MEMORY);
         }
         scaling_statistics_apply(&statistics, data->training_matrix, data->training_rows,
-                                 extra_output, file_name);
+                                 options->extra_output, file_name);
     } else {
         svm_normalize_sample(data->training_matrix, FEATURE_COUNT, data->training_rows,
-                             scaling_method, extra_output, file_name);
+                             options->scaling_method, options->extra_output, file_name);
     }
-    file_name_make(file_name, base_name, ".mod");
-    file_name_make(statistics_file, base_name, ".scl");
-    int result = training_rows_check(data, horizon);
+    file_name_make(file_name, options->base_name, ".mod");
+    file_name_make(statistics_file, options->base_name, ".scl");
+    int result = training_rows_check(data, options->horizon);
     if (result == 0)
         result = svm_create_model_with_statistics(
             data->label_vector, data->training_matrix, FEATURE_COUNT, data->training_rows,
-            file_name, svm_c, svm_gamma, statistics_file, saves_statistics ? &statistics : NULL);
+            file_name, options->svm_c, options->svm_gamma, statistics_file,
+            saves_statistics ? &statistics : NULL);
     scaling_statistics_free(&statistics);
     return result;
 }
 
-int run(struct run_data *data, const struct host_bars *bars, int history_bars,
-        int predict_bars, int horizon, int stop_points, int target_points,
-        double point_size, int spread_points, const char *base_name, double svm_c,
-        double svm_gamma, double *prediction_buffer, int export_format,
-        int scaling_method, int run_mode, int extra_output)
+int run(struct run_data *data, const struct run_options *options)
 {
+    int run_mode = options->run_mode;
     /* 1. Derived values, in 64 bits so that no subtraction overflows. */
-    long long training_rows = (long long)history_bars - horizon - 2;
-    long long prediction_rows = (long long)predict_bars - 2;
+    long long training_rows = (long long)options->history_bars - options->horizon - 2;
+    long long prediction_rows = (long long)options->predict_bars - 2;
     struct label_rule rule;
-    rule.horizon = horizon;
-    rule.spread = (double)spread_points * point_size;
-    rule.stop_distance = (double)stop_points * point_size;
-    rule.target_distance = (double)target_points * point_size;
+    rule.horizon = options->horizon;
+    rule.spread = (double)options->spread_points * options->point_size;
+    rule.stop_distance = (double)options->stop_points * options->point_size;
+    rule.target_distance = (double)options->target_points * options->point_size;
 
-    if (check_arguments(bars, base_name, point_size, horizon, prediction_buffer, run_mode,
-                        export_format) != 0)
+    if (check_arguments(data, options) != 0)
         return -1;
     /* Too few bars is reported as the allocation failure it would cause. */
     if (trains(run_mode) && training_rows < 0)
-        return report_out_of_memory();
+        return failure_report(FAILURE_NO_MEMORY);
     if (predicts(run_mode) && prediction_rows < 0)
-        return report_out_of_memory();
-    if (trains(run_mode) && training_rows == 0) {
-        fputs("no training rows\n", stderr);
-        return -1;
-    }
+        return failure_report(FAILURE_NO_MEMORY);
+    if (trains(run_mode) && training_rows == 0)
+        return failure_report(FAILURE_NO_TRAINING_ROWS);
 
     /* 2. and 3. The rows, then the series values that they read, before
        scaling can spread a NaN. */
     if (trains(run_mode)) {
         data->training_rows = (int)training_rows;
-        if (rows_build_training(data, bars, &rule, point_size) != 0)
-            return report_out_of_memory();
-        if (history_check(bars, horizon, data->training_rows) != 0)
+        if (rows_build_training(data, &data->bars, &rule, options->point_size) != 0)
+            return failure_report(FAILURE_NO_MEMORY);
+        if (history_check(&data->bars, options->horizon, data->training_rows) != 0)
             return -1;
     }
     if (predicts(run_mode)) {
         data->prediction_rows = (int)prediction_rows;
-        if (rows_build_prediction(data, bars, point_size) != 0)
-            return report_out_of_memory();
-        if (history_check(bars, 0, data->prediction_rows) != 0)
+        if (rows_build_prediction(data, &data->bars, options->point_size) != 0)
+            return failure_report(FAILURE_NO_MEMORY);
+        if (history_check(&data->bars, 0, data->prediction_rows) != 0)
             return -1;
     }
 
@@ -219,28 +198,24 @@ int run(struct run_data *data, const struct host_bars *bars, int history_bars,
        the training run saved beside its model, as it loads (run mode 3 too,
        which predicts from the files that it has just written).  base_name
        was checked to fit file_name. */
-    char file_name[FILE_NAME_SIZE];
-    if (predicts(run_mode) && !scaling_uses_training_statistics(scaling_method)) {
-        file_name_make(file_name, base_name, ".rg2");
+    if (predicts(run_mode) && !scaling_uses_training_statistics(options->scaling_method)) {
+        file_name_make(data->file_name, options->base_name, ".rg2");
         svm_normalize_test(NULL, data->prediction_matrix, FEATURE_COUNT, 0,
-                           data->prediction_rows, scaling_method, extra_output, file_name);
+                           data->prediction_rows, options->scaling_method,
+                           options->extra_output, data->file_name);
     }
-    if (trains(run_mode) &&
-        train_and_save(data, horizon, base_name, svm_c, svm_gamma, scaling_method,
-                       extra_output) != 0)
+    if (trains(run_mode) && train_and_save(data, options) != 0)
         return -1;
-    if (predicts(run_mode) && predict_from_model_file(data, base_name, scaling_method,
-                                                      extra_output, prediction_buffer) != 0)
+    if (predicts(run_mode) && predict_from_model_file(data, options) != 0)
         return -1;
 
     /* 6. Report. */
-    if (predicts(run_mode) && extra_output == 1 &&
-        report_write(data->prediction_vector, data->prediction_rows, base_name, file_name) != 0)
+    if (predicts(run_mode) && options->extra_output == 1 &&
+        report_write(data, options->base_name) != 0)
         return -1;
 
     /* 7. Export files. */
-    if (trains(run_mode) &&
-        export_files_write(data, bars, horizon, export_format, base_name, file_name) != 0)
+    if (trains(run_mode) && export_files_write(data, options) != 0)
         return -1;
     return 0;
 }
@@ -259,24 +234,27 @@ extern "C" BARSVM_API int BARSVM_CALL Example5(
 {
     if (!trains(run_mode) && !predicts(run_mode))
         return 0;
-    struct host_bars bars = {bar_stamp, entry_price, low_price, high_price,
-                             {series1_a, series1_b, series1_c, series2_a, series2_b,
-                              series2_c, series3_a, series3_b, series3_c}};
-    struct run_data data = {0, 0, NULL, NULL, NULL, NULL};
+    const struct run_options options = {
+        history_bars, predict_bars, horizon, stop_points, target_points, point_size,
+        spread_points, base_name, svm_c, svm_gamma, export_format, scaling_method,
+        run_mode, extra_output};
+    struct run_data data = {};
+    data.bars = {bar_stamp, entry_price, low_price, high_price,
+                 {series1_a, series1_b, series1_c, series2_a, series2_b, series2_c, series3_a,
+                  series3_b, series3_c}};
+    data.prediction_buffer = prediction_buffer;
     /* Every number that the run writes or reads has a "." for its decimal
        point, whatever the host's locale. */
     struct c_locale_scope locale;
     if (c_locale_enter(&locale) != 0)
-        return report_out_of_memory();
+        return failure_report(FAILURE_NO_MEMORY);
     int result;
     /* The model functions catch libsvm's allocation failures; nothing else
        that might throw may reach the host either. */
     try {
-        result = run(&data, &bars, history_bars, predict_bars, horizon, stop_points,
-                     target_points, point_size, spread_points, base_name, svm_c, svm_gamma,
-                     prediction_buffer, export_format, scaling_method, run_mode, extra_output);
+        result = run(&data, &options);
     } catch (...) {
-        result = report_out_of_memory();
+        result = failure_report(FAILURE_NO_MEMORY);
     }
     run_data_free(&data);
     c_locale_leave(&locale);

@@ -24,19 +24,20 @@ void raw_series(double *values, const struct host_bars *bars, int bar)
             values[SERIES_COUNT * offset + s] = bars->series[s][bar + offset];
 }
 
-int write_csv(const struct run_data *data, const struct host_bars *bars, int horizon,
-              int export_format, const char *base_name, char *file_name)
+int write_csv(struct run_data *data, const struct run_options *options)
 {
     struct file_writer file;
-    if (output_file_begin(&file, file_name, base_name, ".csv", base_name) != 0)
+    if (output_file_begin(&file, data->file_name, options->base_name, ".csv",
+                          options->base_name) != 0)
         return -1;
+    int raw_export = options->export_format == EXPORT_RAW_CSV;
     for (int j = 0; j < data->training_rows; j++) {
-        int bar = horizon + j;
+        int bar = options->horizon + j;
         double raw[FEATURE_COUNT];
-        if (export_format == EXPORT_RAW_CSV)
-            raw_series(raw, bars, bar);
-        const double *values = export_format == EXPORT_RAW_CSV ? raw : data->training_matrix[j];
-        write_csv_line(&file, bars, bar, j, data->label_vector[j], values);
+        if (raw_export)
+            raw_series(raw, &data->bars, bar);
+        const double *values = raw_export ? raw : data->training_matrix[j];
+        write_csv_line(&file, &data->bars, bar, j, data->label_vector[j], values);
     }
     return file_writer_commit(&file);
 }
@@ -60,19 +61,18 @@ int write_sparse(const double *labels, const double *const *matrix, int rows,
 
 }  // namespace
 
-int export_files_write(const struct run_data *data, const struct host_bars *bars, int horizon,
-                       int export_format, const char *base_name, char *file_name)
+int export_files_write(struct run_data *data, const struct run_options *options)
 {
-    switch (export_format) {
+    switch (options->export_format) {
     case EXPORT_RAW_CSV:
     case EXPORT_SCALED_CSV:
-        return write_csv(data, bars, horizon, export_format, base_name, file_name);
+        return write_csv(data, options);
     case EXPORT_SPARSE:
         if (write_sparse(data->label_vector, data->training_matrix, data->training_rows,
-                         base_name, ".trn", file_name) != 0)
+                         options->base_name, ".trn", data->file_name) != 0)
             return -1;
-        return write_sparse(NULL, data->prediction_matrix, data->prediction_rows, base_name,
-                            ".tst", file_name);
+        return write_sparse(NULL, data->prediction_matrix, data->prediction_rows,
+                            options->base_name, ".tst", data->file_name);
     default:
         return 0;
     }

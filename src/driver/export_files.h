@@ -4,6 +4,7 @@
 #define BARSVM_DRIVER_EXPORT_FILES_H
 
 #include "driver/run_data.h"
+#include "driver/run_options.h"
 
 /* Values of export_format; any other value exports nothing. */
 enum {
@@ -12,17 +13,16 @@ enum {
     EXPORT_SPARSE = 3      /* base_name.trn and .tst: label and 27 "n:value" pairs */
 };
 
-/* Writes the files that export_format selects from the labels and scaled
-   rows in data; training row j belongs to bar horizon + j and prediction row
-   j to bar j.  The .tst file gets one line per prediction row, none when
-   the run built none.  Every line ends with "\n"; there is no header.
-   file_name is the run's buffer of FILE_NAME_SIZE characters.  Each file
-   is replaced only once it is complete.  Returns 0, or -1 after one line on
+/* Writes the files that options->export_format selects from the labels
+   and scaled rows in data and the host's bars; training row j belongs to
+   bar horizon + j and prediction row j to bar j.  The .tst file gets one
+   line per prediction row, none when the run built none.  Every line ends
+   with "\n"; there is no header.  Each name is built in data->file_name
+   from options->base_name.  Each file is replaced only once it is complete.  Returns 0, or -1 after one line on
    stderr: "can't open file" naming base_name for the .csv file and the full
    file name for .trn and .tst, or "can't write file" with the full file
    name; the failed file keeps its earlier contents, and a .tst failure
    leaves a complete .trn file. */
-int export_files_write(const struct run_data *data, const struct host_bars *bars, int horizon,
-                       int export_format, const char *base_name, char *file_name);
+int export_files_write(struct run_data *data, const struct run_options *options);
 
 #endif

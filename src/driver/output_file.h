@@ -1,5 +1,4 @@
-/* Writing the report and export files of a run, and the line that reports
-   a file the run cannot open. */
+/* Writing the report and export files of a run. */
 #ifndef BARSVM_DRIVER_OUTPUT_FILE_H
 #define BARSVM_DRIVER_OUTPUT_FILE_H
 
@@ -13,8 +12,5 @@
    file_name is left empty. */
 int output_file_begin(struct file_writer *writer, char *file_name, const char *base_name,
                       const char *extension, const char *shown_name);
-
-/* Writes "can't open file <name>" to stderr and returns -1. */
-int output_file_refused(const char *name);
 
 #endif

@@ -3,15 +3,14 @@
 #include "barsvm.h"
 #include "driver/output_file.h"
 
-int report_write(const double *predictions, int prediction_rows, const char *base_name,
-                 char *file_name)
+int report_write(struct run_data *data, const char *base_name)
 {
     struct file_writer file;
-    if (output_file_begin(&file, file_name, base_name, ".out", NULL) != 0)
+    if (output_file_begin(&file, data->file_name, base_name, ".out", NULL) != 0)
         return -1;
     int buy = 0, sell = 0, none = 0;
-    for (int j = 0; j < prediction_rows; j++) {
-        double prediction = predictions[j];
+    for (int j = 0; j < data->prediction_rows; j++) {
+        double prediction = data->prediction_vector[j];
         file_writer_printf(&file, "%g ", prediction);
         if (prediction == BARSVM_BUY)
             buy++;

@@ -2,6 +2,7 @@
 #ifndef BARSVM_DRIVER_RUN_DATA_H
 #define BARSVM_DRIVER_RUN_DATA_H
 
+#include "driver/file_name.h"
 #include "scaling/matrix.h"
 
 enum { FEATURE_COUNT = 27, SERIES_COUNT = 9 };
@@ -16,9 +17,9 @@ struct host_bars {
     const double *series[SERIES_COUNT];
 };
 
-/* Everything a run allocates; released by run_data_free on every path out.
-   A kind of row that the run mode does not build, or that has 0 rows, keeps
-   null pointers. */
+/* Everything a run allocates, released by run_data_free on every path out,
+   and the host's arrays that it reads and writes.  A kind of row that the
+   run mode does not build, or that has 0 rows, keeps null pointers. */
 struct run_data {
     int training_rows;
     int prediction_rows;
@@ -26,6 +27,11 @@ struct run_data {
     dmx training_matrix;
     dvec prediction_vector;
     dmx prediction_matrix;
+    struct host_bars bars;
+    double *prediction_buffer; /* the host's: one prediction per prediction row */
+    /* The name of the file that a stage reads or writes, base_name followed
+       by its extension; one name at a time. */
+    char file_name[FILE_NAME_SIZE];
 };
 
 void run_data_free(struct run_data *data);

@@ -2,7 +2,8 @@
  * The platform side of the gFile exports.
  *
  * One implementation per platform, host_file_windows.cpp over the Windows
- * file API and host_file_posix.cpp over POSIX descriptors, chosen by
+ * file API and host_file_linux.cpp over POSIX descriptors with Linux's
+ * open-file-description locks, chosen by
  * src/hostfile/CMakeLists.txt and nowhere else.  What both platforms share
  * is done once in gfile.cpp before these are called: unknown open modes are
  * refused, and the read buffer, its size limit and its terminating zero are

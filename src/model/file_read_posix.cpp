@@ -1,6 +1,6 @@
 #include "model/file_read.h"
 
-#include "scaling/matrix.h"
+#include "base/allocation.h"
 
 #include <errno.h>
 #include <fcntl.h>

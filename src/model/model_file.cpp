@@ -18,6 +18,7 @@
 #include "model/model_file.h"
 
 #include "base/c_locale.h"
+#include "base/failure.h"
 #include "base/file_writer.h"
 #include "model/file_read.h"
 #include "model/libsvm_record.h"
@@ -42,13 +43,13 @@ int saved_model_accepted(const char *temp_name, const char *model_file)
 {
     FILE *file = fopen(temp_name, "rb");
     if (file == NULL) {
-        fprintf(stderr, "can't write file %s\n", model_file);
+        failure_report_about(FAILURE_CANNOT_WRITE, model_file);
         return 0;
     }
     int sound = model_check(file);
     fclose(file);
     if (!sound)
-        fprintf(stderr, "the trained model would not load; %s left as it was\n", model_file);
+        failure_report_about(FAILURE_MODEL_WOULD_NOT_LOAD, model_file);
     return sound;
 }
 
@@ -150,10 +151,8 @@ int model_file_save_with_statistics(const char *model_file, const struct svm_mod
                                     const struct scaling_statistics *statistics)
 {
     struct c_locale_scope locale;
-    if (c_locale_enter(&locale) != 0) {
-        fputs("Not enough memory\n", stderr);
-        return -1;
-    }
+    if (c_locale_enter(&locale) != 0)
+        return failure_report(FAILURE_NO_MEMORY);
     model_lock_acquire();
     int result = save_locked(model_file, model, statistics_file, statistics);
     model_lock_release();

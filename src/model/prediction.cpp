@@ -1,10 +1,10 @@
 #include "model/prediction.h"
 
+#include "base/allocation.h"
+#include "base/failure.h"
 #include "model/libsvm_record.h"
 #include "model/thread_team.h"
-#include "scaling/matrix.h"
 
-#include <stdio.h>
 #include <stdlib.h>
 
 #include <new>
@@ -83,15 +83,11 @@ int predict1(int rows, int columns, double *predictions, const double *const *sa
 {
     if (rows < 1)
         return 0;
-    if (columns < 0) {
-        fputs("no prediction columns\n", stderr);
-        return -1;
-    }
+    if (columns < 0)
+        return failure_report(FAILURE_NO_PREDICTION_COLUMNS);
     struct thread_team *team;
-    if (thread_team_start(prediction_threads(rows, model), &team) != 0) {
-        fputs("Not enough memory\n", stderr);
-        return -1;
-    }
+    if (thread_team_start(prediction_threads(rows, model), &team) != 0)
+        return failure_report(FAILURE_NO_MEMORY);
     int threads = team != NULL ? thread_team_size(team) : 1;
     struct libsvm_record record;
     struct prediction_work work = {model, samples, predictions, NULL, rows, columns, &record};
@@ -99,8 +95,7 @@ int predict1(int rows, int columns, double *predictions, const double *const *sa
                                                     (size_t)threads * sizeof(struct svm_node));
     if (work.node_rows == NULL) {
         thread_team_stop(team);
-        fputs("Not enough memory\n", stderr);
-        return -1;
+        return failure_report(FAILURE_NO_MEMORY);
     }
     /* svm_predict allocates for each row; a failure leaves none of it. */
     libsvm_record_begin(&record, NULL);
@@ -109,11 +104,7 @@ int predict1(int rows, int columns, double *predictions, const double *const *sa
     else
         rows_predict_recorded(&work, 0, 0, rows);
     thread_team_stop(team);
-    int result = 0;
-    if (libsvm_record_failed(&record)) {
-        fputs("Not enough memory\n", stderr);
-        result = -1;
-    }
+    int result = libsvm_record_failed(&record) ? failure_report(FAILURE_NO_MEMORY) : 0;
     libsvm_record_end(&record);
     free(work.node_rows);
     return result;

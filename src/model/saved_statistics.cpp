@@ -5,7 +5,6 @@
 #include "model/model_fingerprint.h"
 #include "scaling/statistics_file.h"
 
-#include <stdio.h>
 #include <stdlib.h>
 
 int saved_statistics_save(const char *statistics_file, const char *model_temp_name,
@@ -17,7 +16,7 @@ int saved_statistics_save(const char *statistics_file, const char *model_temp_na
     unsigned long long fingerprint;
     if (model_fingerprint_of_file(model_temp_name, &fingerprint) != 0)
         return file_writer_fail(&writer);
-    statistics_file_write(writer.stream, statistics, fingerprint);
+    statistics_file_write(&writer, statistics, fingerprint);
     return file_writer_commit(&writer);
 }
 

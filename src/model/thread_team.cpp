@@ -1,6 +1,6 @@
 #include "model/thread_team.h"
 
-#include "scaling/matrix.h"
+#include "base/allocation.h"
 
 #include <stdlib.h>
 

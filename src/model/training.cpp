@@ -1,14 +1,14 @@
 #include "model/training.h"
 
+#include "base/allocation.h"
+#include "base/failure.h"
 #include "model/kernel_columns.h"
 #include "model/libsvm_record.h"
 #include "model/model_file.h"
-#include "scaling/matrix.h"
 
 #include <float.h>
 #include <math.h>
 #include <stdint.h>
-#include <stdio.h>
 #include <stdlib.h>
 
 #include <new>
@@ -50,37 +50,26 @@ int first_row_not_finite(const double *labels, const double *const *samples, int
     return -1;
 }
 
-/* Checked before any allocation, so that a refusal costs nothing. */
-int arguments_refused(const double *labels, const double *const *samples, int columns,
-                      int rows, double C, double gamma)
+/* Checked before any allocation, so that a refusal costs nothing: 0, or -1
+   after its line. */
+int arguments_check(const double *labels, const double *const *samples, int columns,
+                    int rows, double C, double gamma)
 {
-    if (rows < 1) {
-        fputs("no training rows\n", stderr);
-        return 1;
-    }
-    if (columns < 1) {
-        fputs("no training columns\n", stderr);
-        return 1;
-    }
+    if (rows < 1)
+        return failure_report(FAILURE_NO_TRAINING_ROWS);
+    if (columns < 1)
+        return failure_report(FAILURE_NO_TRAINING_COLUMNS);
     /* NaN passes svm_check_parameter's comparisons. */
-    if (!isfinite(C)) {
-        fputs("svm_c must be a finite number\n", stderr);
-        return 1;
-    }
-    if (!isfinite(gamma)) {
-        fputs("svm_gamma must be a finite number\n", stderr);
-        return 1;
-    }
+    if (!isfinite(C))
+        return failure_report(FAILURE_SVM_C_NOT_FINITE);
+    if (!isfinite(gamma))
+        return failure_report(FAILURE_SVM_GAMMA_NOT_FINITE);
     int row = first_row_not_finite(labels, samples, columns, rows);
-    if (row >= 0) {
-        fprintf(stderr, "training row %d holds a value that is not finite\n", row);
-        return 1;
-    }
+    if (row >= 0)
+        return failure_report_at(FAILURE_ROW_NOT_FINITE, row);
     for (row = 0; row < rows; row++)
-        if (training_row_too_large(samples[row], columns)) {
-            fprintf(stderr, "training row %d is too large for the RBF kernel\n", row);
-            return 1;
-        }
+        if (training_row_too_large(samples[row], columns))
+            return failure_report_at(FAILURE_ROW_TOO_LARGE, row);
     return 0;
 }
 
@@ -122,8 +111,7 @@ int train_and_save(const struct svm_problem *problem, const struct svm_parameter
     try {
         const char *refusal = svm_check_parameter(problem, param);
         if (refusal != NULL) {
-            fprintf(stderr, "%s\n", refusal);
-            result = -1;
+            result = failure_report_about(FAILURE_LIBSVM_REFUSAL, refusal);
         } else {
             struct svm_model *model = train_on_threads(problem, param);
             /* The save reports its own failure. */
@@ -133,8 +121,7 @@ int train_and_save(const struct svm_problem *problem, const struct svm_parameter
             svm_free_and_destroy_model(&model);
         }
     } catch (const std::bad_alloc &) {
-        fputs("Not enough memory\n", stderr);
-        result = -1;
+        result = failure_report(FAILURE_NO_MEMORY);
     }
     libsvm_record_end(&record);
     return result;
@@ -215,15 +202,13 @@ int svm_create_model_with_statistics(const double *labels, const double *const *
                                      double gamma, const char *statistics_file,
                                      const struct scaling_statistics *statistics)
 {
-    if (arguments_refused(labels, samples, columns, rows, C, gamma))
+    if (arguments_check(labels, samples, columns, rows, C, gamma) != 0)
         return -1;
     struct svm_parameter param;
     parameter_fill(&param, C, gamma, columns);
     struct training_set set;
-    if (training_set_build(&set, labels, samples, columns, rows) != 0) {
-        fputs("Not enough memory\n", stderr);
-        return -1;
-    }
+    if (training_set_build(&set, labels, samples, columns, rows) != 0)
+        return failure_report(FAILURE_NO_MEMORY);
     /* The model points into set.nodes, so it is released first. */
     int result = train_and_save(&set.problem, &param, model_file, statistics_file, statistics);
     svm_destroy_param(&param);

@@ -1,18 +1,6 @@
 #include "scaling/matrix.h"
 
-#include "base/allocation.h"
-
-#include <stdint.h>
 #include <stdlib.h>
-
-void *array_alloc(size_t count, size_t size)
-{
-    if (size != 0 && count > SIZE_MAX / size)
-        return NULL;
-    if (allocation_refused())
-        return NULL;
-    return malloc(count * size);
-}
 
 dmx dmx_alloc(int rows, int columns)
 {

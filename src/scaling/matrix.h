@@ -6,21 +6,16 @@
  * separately allocated dvec per row, all rows equally wide; rows are samples
  * (bars) and columns are features.  Counts are signed 32-bit integers and a
  * count of 0 or less is an empty vector or matrix.  Everything comes from
- * the C heap and a function that returns a vector or matrix hands it to its
- * caller.
+ * the library's allocator (base/allocation.h) and a function that returns
+ * a vector or matrix hands it to its caller.
  */
 #ifndef BARSVM_SCALING_MATRIX_H
 #define BARSVM_SCALING_MATRIX_H
 
-#include <stddef.h>
+#include "base/allocation.h"
 
 typedef double *dvec;
 typedef dvec *dmx;
-
-/* malloc of count elements of size bytes; null when the product would not
-   fit in size_t (a 32-bit build must not wrap it) or when malloc fails.
-   The library's allocator: its every allocation goes through here. */
-void *array_alloc(size_t count, size_t size);
 
 /* A new rows x columns matrix, rows allocated one by one in row order; null
    (with everything released) when an allocation fails or a count is 0 or

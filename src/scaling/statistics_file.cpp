@@ -103,21 +103,21 @@ int column_line_read(struct line_reader *reader, struct scaling_statistics *stat
 
 }  // namespace
 
-void statistics_file_write(FILE *file, const struct scaling_statistics *statistics,
-                          unsigned long long model_fingerprint)
+void statistics_file_write(struct file_writer *writer, const struct scaling_statistics *statistics,
+                           unsigned long long model_fingerprint)
 {
     char method[LINE_SIZE], columns[LINE_SIZE], fingerprint[LINE_SIZE];
     decimal_format(method, statistics->scaling_method);
     decimal_format(columns, statistics->columns);
     fingerprint_format(fingerprint, model_fingerprint);
-    fprintf(file, "%s\nscaling_method %s\ncolumns %s\nmodel %s\n", title, method, columns,
-            fingerprint);
+    file_writer_printf(writer, "%s\nscaling_method %s\ncolumns %s\nmodel %s\n", title, method,
+                       columns, fingerprint);
     for (int j = 0; j < statistics->columns; j++)
         for (int k = 0; k < statistics->field_count; k++) {
             char number[HEX_DOUBLE_SIZE];
             hex_double_format(number, statistics->fields[k][j]);
-            fputs(number, file);
-            fputc(k + 1 < statistics->field_count ? '\t' : '\n', file);
+            file_writer_puts(writer, number);
+            file_writer_puts(writer, k + 1 < statistics->field_count ? "\t" : "\n");
         }
 }
 

@@ -22,10 +22,10 @@
 #ifndef BARSVM_SCALING_STATISTICS_FILE_H
 #define BARSVM_SCALING_STATISTICS_FILE_H
 
+#include "base/file_writer.h"
 #include "scaling/scaling.h"
 
 #include <stddef.h>
-#include <stdio.h>
 
 /* No statistics file is longer than this; a longer one is refused unread. */
 enum { STATISTICS_FILE_SIZE_MAX = 1 << 16 };
@@ -33,10 +33,10 @@ enum { STATISTICS_FILE_SIZE_MAX = 1 << 16 };
 enum { STATISTICS_FILE_REFUSED = -1, STATISTICS_FILE_NO_MEMORY = -2 };
 
 /* Writes the statistics file of statistics, whose fields are all present,
-   for the model with model_fingerprint to file; a failed write is left in
-   the stream's error indicator for whoever closes it. */
-void statistics_file_write(FILE *file, const struct scaling_statistics *statistics,
-                          unsigned long long model_fingerprint);
+   for the model with model_fingerprint to writer; a failed write is kept
+   for file_writer_commit. */
+void statistics_file_write(struct file_writer *writer, const struct scaling_statistics *statistics,
+                           unsigned long long model_fingerprint);
 
 /* Reads the statistics file in text, length bytes, into *statistics, which
    the caller releases with scaling_statistics_free.  It must be complete

@@ -1,7 +1,6 @@
 // The export files: every layout byte for byte, the formats that write
 // nothing and the files that cannot be opened.
 #include "driver/export_files.h"
-#include "driver/file_name.h"
 
 #include "test_support.h"
 
@@ -21,7 +20,6 @@ protected:
     static const int horizon = 2;
     ScratchDir scratch;
     std::string base_name = scratch.file("stem");
-    char file_name[FILE_NAME_SIZE];
 
     std::vector<double> stamp = {0, 0, 750.6, 1234567890.4, 0, 0};
     std::vector<double> entry = {0, 0, 1.3, 1.30125, 0, 0};
@@ -31,8 +29,8 @@ protected:
     std::vector<double> labels = {-2, 1};
     std::vector<double> training[2], prediction[2];
     std::vector<double *> training_pointers, prediction_pointers;
-    struct host_bars bars = {};
     struct run_data data = {};
+    struct run_options options = {};
 
     void SetUp() override
     {
@@ -51,9 +49,9 @@ protected:
             training_pointers.push_back(training[j].data());
             prediction_pointers.push_back(prediction[j].data());
         }
-        bars = {stamp.data(), entry.data(), low.data(), high.data(), {}};
+        data.bars = {stamp.data(), entry.data(), low.data(), high.data(), {}};
         for (int s = 0; s < SERIES_COUNT; s++)
-            bars.series[s] = series[s].data();
+            data.bars.series[s] = series[s].data();
         data.training_rows = 2;
         data.label_vector = labels.data();
         data.training_matrix = training_pointers.data();
@@ -65,8 +63,10 @@ protected:
     std::string write(int export_format, int *result)
     {
         testing::internal::CaptureStderr();
-        *result = export_files_write(&data, &bars, horizon, export_format, base_name.c_str(),
-                                     file_name);
+        options.horizon = horizon;
+        options.export_format = export_format;
+        options.base_name = base_name.c_str();
+        *result = export_files_write(&data, &options);
         return testing::internal::GetCapturedStderr();
     }
     std::string contents(const char *extension) { return read_file(base_name + extension); }

@@ -1,6 +1,5 @@
 // The prediction report: its exact text, its counts and a file that cannot
 // be opened.
-#include "driver/file_name.h"
 #include "driver/report.h"
 
 #include "run_test.h"
@@ -13,6 +12,16 @@
 #include <vector>
 
 namespace {
+
+// report_write over predictions, as a prediction run holds them.
+int write_report(const std::vector<double> &predictions, const std::string &base_name)
+{
+    struct run_data data = {};
+    std::vector<double> vector = predictions;
+    data.prediction_rows = (int)vector.size();
+    data.prediction_vector = vector.data();
+    return report_write(&data, base_name.c_str());
+}
 
 struct ReportCase {
     const char *name;
@@ -34,10 +43,8 @@ TEST(Report, WritesEveryPredictionAndCountsTheThreeLabels)
     for (const ReportCase &c : cases) {
         ScratchDir scratch;
         std::string base_name = scratch.file("stem");
-        char file_name[FILE_NAME_SIZE];
         testing::internal::CaptureStderr();
-        int result = report_write(c.predictions.data(), (int)c.predictions.size(),
-                                  base_name.c_str(), file_name);
+        int result = write_report(c.predictions, base_name);
         EXPECT_EQ("", testing::internal::GetCapturedStderr()) << c.name;
         EXPECT_EQ(0, result) << c.name;
         EXPECT_EQ(text_file_bytes(c.text), read_file(base_name + ".out")) << c.name;
@@ -49,9 +56,7 @@ TEST(Report, ReplacesAnEarlierReport)
     ScratchDir scratch;
     std::string base_name = scratch.file("stem");
     write_file(base_name + ".out", std::string(200, 'x'));
-    const double predictions[] = {-1};
-    char file_name[FILE_NAME_SIZE];
-    EXPECT_EQ(0, report_write(predictions, 1, base_name.c_str(), file_name));
+    EXPECT_EQ(0, write_report({-1}, base_name));
     EXPECT_EQ(text_file_bytes("-1 \nbuy=0\nsell=1\nno=0"), read_file(base_name + ".out"));
 }
 
@@ -59,10 +64,8 @@ TEST(Report, AFileThatCannotBeOpenedIsNamedInFull)
 {
     ScratchDir scratch;
     std::string base_name = scratch.file("missing/stem");
-    const double predictions[] = {1, -1};
-    char file_name[FILE_NAME_SIZE];
     testing::internal::CaptureStderr();
-    int result = report_write(predictions, 2, base_name.c_str(), file_name);
+    int result = write_report({1, -1}, base_name);
     EXPECT_EQ("can't open file " + base_name + ".out\n", testing::internal::GetCapturedStderr());
     EXPECT_EQ(-1, result);
     EXPECT_FALSE(file_exists(scratch.file("missing")));

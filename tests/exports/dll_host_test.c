@@ -13,7 +13,7 @@
  *
  * usage: dll_host_test path-of-barsvm.dll
  */
-#include "host_bars.h"
+#include "walk_bars.h"
 
 #include <windows.h>
 
@@ -168,7 +168,7 @@ enum { HISTORY_BARS = 300, PREDICT_BARS = 40, PREDICTIONS = PREDICT_BARS - 2 };
 /* An Example5 run of history_bars and predict_bars bars with C 1 and
    svm_gamma through the stdcall entry that writes no report or export;
    its result, and the predictions in predictions. */
-static int call_example5_bars(const struct host_bars *bars, int history_bars, int predict_bars,
+static int call_example5_bars(const struct walk_bars *bars, int history_bars, int predict_bars,
                               double svm_gamma, const char *base_name, int misalign,
                               int scaling_method, int run_mode, double *predictions)
 {
@@ -198,7 +198,7 @@ static int call_example5_bars(const struct host_bars *bars, int history_bars, in
     return (int)call_export(EXPORT_EXAMPLE5, &a, misalign);
 }
 
-static int call_example5(const struct host_bars *bars, const char *base_name, int misalign,
+static int call_example5(const struct walk_bars *bars, const char *base_name, int misalign,
                          int scaling_method, int run_mode, double *predictions)
 {
     return call_example5_bars(bars, HISTORY_BARS, PREDICT_BARS, 0.0, base_name, misalign,
@@ -207,7 +207,7 @@ static int call_example5(const struct host_bars *bars, const char *base_name, in
 
 /* A training and prediction run (run mode 3) under scaling_method; the
    predictions go to predictions and must be labels. */
-static void check_example5(const struct host_bars *bars, const char *base_name, int misalign,
+static void check_example5(const struct walk_bars *bars, const char *base_name, int misalign,
                            int scaling_method, double *predictions)
 {
     CHECK(call_example5(bars, base_name, misalign, scaling_method, 3, predictions) == 0,
@@ -241,10 +241,10 @@ static char *file_contents(const char *name, long *size)
    the predictions are worth splitting. */
 static void check_threads(const char *base_name)
 {
-    enum { BARS = HOST_BARS_MAX, ROWS = BARS - 2 };
-    static struct host_bars bars;
+    enum { BARS = WALK_BARS_MAX, ROWS = BARS - 2 };
+    static struct walk_bars bars;
     static double serial[ROWS], predictions[ROWS];
-    host_bars_make(&bars, BARS, 14u);
+    walk_bars_make(&bars, BARS, 14u);
     char model_file[MAX_PATH + 64 + 4];
     snprintf(model_file, sizeof model_file, "%s.mod", base_name);
     char *serial_model = NULL;
@@ -311,8 +311,8 @@ int main(int argc, char **argv)
     char model_file[MAX_PATH + 64 + 4];
     snprintf(model_file, sizeof model_file, "%s.mod", base_name);
 
-    static struct host_bars bars;
-    host_bars_make(&bars, HISTORY_BARS, 7u);
+    static struct walk_bars bars;
+    walk_bars_make(&bars, HISTORY_BARS, 7u);
     double first[PREDICTIONS], predictions[PREDICTIONS];
     for (int misalign = 0; misalign < 16; misalign += 4) {
         check_file_exports(path, misalign);

@@ -33,7 +33,7 @@
  * file failed, 0 otherwise.
  */
 #include "barsvm.h"
-#include "host_bars.h"
+#include "walk_bars.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -71,7 +71,7 @@ static void path_make(char *path, size_t size, const char *folder, const char *r
 }
 
 /* Run r into folder; 0, or -1 after saying what failed. */
-static int run_write(const struct host_bars *b, const struct platform_run *r,
+static int run_write(const struct walk_bars *b, const struct platform_run *r,
                      const char *folder)
 {
     char base_name[512], path[520];
@@ -259,8 +259,8 @@ int main(int argc, char **argv)
     }
     const char *folder = argv[1];
     make_folder(folder);
-    static struct host_bars bars;
-    host_bars_make(&bars, HISTORY_BARS, 20261222u);
+    static struct walk_bars bars;
+    walk_bars_make(&bars, HISTORY_BARS, 20261222u);
 
     const int run_count = (int)(sizeof runs / sizeof runs[0]);
     for (int r = 0; r < run_count; r++)

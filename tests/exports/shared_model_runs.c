@@ -15,7 +15,7 @@
  * 0.  Each child prints one line of counts on stderr.
  */
 #include "barsvm.h"
-#include "host_bars.h"
+#include "walk_bars.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -38,7 +38,7 @@ enum { NAME_SIZE = 600, TRAINERS = 2, PREDICTORS = 2 };
 static const double model_c[TRAINERS] = {100.0, 1.0};
 static const double model_gamma[TRAINERS] = {0.0, 2.0};
 
-static struct host_bars bars;
+static struct walk_bars bars;
 
 static int run(const char *base_name, int run_mode, int which, double *predictions)
 {
@@ -201,7 +201,7 @@ static int parent(const char *folder, const char *seconds)
 
 int main(int argc, char **argv)
 {
-    host_bars_make(&bars, HISTORY_BARS, 7);
+    walk_bars_make(&bars, HISTORY_BARS, 7);
 #ifndef _WIN32
     program_name = argv[0];
 #endif

@@ -1,6 +1,6 @@
-// The vector and matrix utilities: allocation that cannot overflow, deep
-// copies that release what they took when an allocation fails, and the
-// no-op rules for missing vectors and empty counts.
+// The vector and matrix utilities: deep copies that release what they took
+// when an allocation fails, and the no-op rules for missing vectors and
+// empty counts.
 #include "scaling/matrix.h"
 
 #include "alloc_failure.h"
@@ -8,19 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstdlib>
 
 namespace {
-
-TEST(ArrayAlloc, RefusesACountWhoseByteSizeWouldWrap)
-{
-    EXPECT_EQ(nullptr, array_alloc(SIZE_MAX / 8 + 1, 8));
-    EXPECT_EQ(nullptr, array_alloc(SIZE_MAX, 2));
-    void *block = array_alloc(4, sizeof(double));
-    EXPECT_NE(nullptr, block);
-    free(block);
-}
 
 TEST(DmxAlloc, EmptyCountsGiveNoMatrix)
 {

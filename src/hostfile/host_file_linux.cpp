@@ -1,10 +1,11 @@
 /* The gFile calls over POSIX descriptors; a host_file is the descriptor
-   number.  The sharing rule is kept with open-file-description locks
-   (F_OFD_SETLK) over the whole file: each handle holds a read lock, or a
-   write lock when it can write.  These locks belong to the handle alone, so
-   they rule between handles of one process as between processes, and they
-   go away with the handle.  They are advisory: they bind every opener that
-   goes through these functions, not other programs. */
+   number.  The sharing rule is kept with Linux's open-file-description
+   locks (F_OFD_SETLK) over the whole file: each handle holds a read lock,
+   or a write lock when it can write.  These locks belong to the handle
+   alone (POSIX's plain fcntl locks belong to the process), so they rule
+   between handles of one process as between processes, and they go away
+   with the handle.  They are advisory: they bind every opener that goes
+   through these functions, not other programs. */
 #include "hostfile/host_file.h"
 
 #include <errno.h>

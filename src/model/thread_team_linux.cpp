@@ -1,6 +1,9 @@
+/* The thread team over POSIX threads; the processor count comes from
+   Linux's sched_getaffinity, so that a process confined to some processors
+   (taskset, a container's cpuset) starts no more threads than it may run. */
 #include "model/thread_team.h"
 
-#include "scaling/matrix.h"
+#include "base/allocation.h"
 
 #include <pthread.h>
 #include <sched.h>

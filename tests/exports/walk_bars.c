@@ -1,4 +1,4 @@
-#include "host_bars.h"
+#include "walk_bars.h"
 
 /* A linear congruential generator in 32 bits: the same numbers on every
    platform, uniform in [0, 1). */
@@ -19,13 +19,13 @@ static double average(const double *values, int count, int i, int length)
     return sum / n;
 }
 
-void host_bars_make(struct host_bars *bars, int count, unsigned seed)
+void walk_bars_make(struct walk_bars *bars, int count, unsigned seed)
 {
     static const int lengths[9] = {3, 8, 21, 5, 13, 34, 2, 6, 18};
     unsigned state = seed;
     double price = 1.3;
-    if (count > HOST_BARS_MAX)
-        count = HOST_BARS_MAX;
+    if (count > WALK_BARS_MAX)
+        count = WALK_BARS_MAX;
     bars->count = count;
     /* Walk forward in time, the oldest bar at the highest index. */
     for (int k = 0; k < count; k++) {
