@@ -19,9 +19,12 @@ namespace {
 
 void quiet(const char *) {}
 
-const char *const extensions[] = {".mod", ".out", ".trn", ".tst"};
+const char *const extensions[] = {".mod", ".scl", ".out", ".trn", ".tst"};
 
-class AllocationSweep : public RunTest {
+// Under every scaling method, the one that scales nothing included: a
+// column statistic without memory must stop the run, not leave its scaling
+// step out.
+class AllocationSweep : public RunTest, public testing::WithParamInterface<int> {
 protected:
     // A few hundred bars, so that every allocation of the run can be tried.
     AllocationSweep() : RunTest(260, 40, 23)
@@ -30,10 +33,7 @@ protected:
         args.run_mode = 3;
         args.extra_output = 1;
         args.export_format = 3;
-        // Scaling 0: a failed allocation of a column statistic is not
-        // reported yet (the scaling goes on without it), which this sweep
-        // would flag as a wrong completion.
-        args.scaling_method = 0;
+        args.scaling_method = GetParam();
     }
     void SetUp() override { svm_set_print_string_function(quiet); }
     void TearDown() override { svm_set_print_string_function(nullptr); }
@@ -66,7 +66,7 @@ const SweepMode sweep_modes[] = {
     {"the Nth and every later allocation", alloc_failure_arm_from},
 };
 
-TEST_F(AllocationSweep, EveryFailedAllocationOfAWholeRunFailsItCleanly)
+TEST_P(AllocationSweep, EveryFailedAllocationOfAWholeRunFailsItCleanly)
 {
     // The unfailed run, counted.
     RunArgs clean_args = args;
@@ -122,11 +122,16 @@ TEST_F(AllocationSweep, EveryFailedAllocationOfAWholeRunFailsItCleanly)
             EXPECT_TRUE(model == earlier_model || model == clean_files[0])
                 << mode.name << ", N = " << nth;
         }
-        std::printf("allocation sweep, failing %s of %ld: trials %ld, failed cleanly %ld, "
-                    "completed %ld, crashes 0, leaks %ld\n",
-                    mode.name, total, total, failed, completed, leaks);
+        std::printf("allocation sweep, scaling %d, failing %s of %ld: trials %ld, failed "
+                    "cleanly %ld, completed %ld, crashes 0, leaks %ld\n",
+                    args.scaling_method, mode.name, total, total, failed, completed, leaks);
         EXPECT_EQ(total, failed + completed);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ScalingMethods, AllocationSweep, testing::Values(0, 1, 2, 3, 4),
+                         [](const testing::TestParamInfo<int> &info) {
+                             return "Scaling" + std::to_string(info.param);
+                         });
 
 }  // namespace
