@@ -3,6 +3,7 @@
 #include "scaling/hex_double.h"
 #include "scaling/matrix.h"
 
+#include <stdio.h>
 #include <string.h>
 
 namespace {
@@ -13,26 +14,15 @@ const int fingerprint_digits = 16;
 /* Room for the longest header line: a keyword and a number. */
 enum { LINE_SIZE = 64 };
 
-/* Writes the decimal digits of a number of 0 or more to text. */
-void decimal_format(char *text, int number)
+/* The header's numbers as the file holds them: integers, in which printf
+   puts no locale's separators, and the fingerprint in 16 hexadecimal
+   digits. */
+void header_numbers(char *method, char *columns, char *fingerprint, int scaling_method,
+                    int column_count, unsigned long long model_fingerprint)
 {
-    char reversed[16];
-    int count = 0;
-    do {
-        reversed[count++] = (char)('0' + number % 10);
-        number /= 10;
-    } while (number > 0);
-    while (count > 0)
-        *text++ = reversed[--count];
-    *text = '\0';
-}
-
-void fingerprint_format(char *text, unsigned long long fingerprint)
-{
-    const char digits[] = "0123456789abcdef";
-    for (int d = 0; d < fingerprint_digits; d++)
-        text[d] = digits[(fingerprint >> (4 * (fingerprint_digits - 1 - d))) & 0xf];
-    text[fingerprint_digits] = '\0';
+    snprintf(method, LINE_SIZE, "%d", scaling_method);
+    snprintf(columns, LINE_SIZE, "%d", column_count);
+    snprintf(fingerprint, LINE_SIZE, "%0*llx", fingerprint_digits, model_fingerprint);
 }
 
 /* A cursor over the file's text, one line at a time. */
@@ -107,9 +97,8 @@ void statistics_file_write(struct file_writer *writer, const struct scaling_stat
                            unsigned long long model_fingerprint)
 {
     char method[LINE_SIZE], columns[LINE_SIZE], fingerprint[LINE_SIZE];
-    decimal_format(method, statistics->scaling_method);
-    decimal_format(columns, statistics->columns);
-    fingerprint_format(fingerprint, model_fingerprint);
+    header_numbers(method, columns, fingerprint, statistics->scaling_method,
+                   statistics->columns, model_fingerprint);
     file_writer_printf(writer, "%s\nscaling_method %s\ncolumns %s\nmodel %s\n", title, method,
                        columns, fingerprint);
     for (int j = 0; j < statistics->columns; j++)
@@ -134,9 +123,8 @@ int statistics_file_parse(const char *text, size_t length, int scaling_method, i
         return STATISTICS_FILE_REFUSED;
 
     char method[LINE_SIZE], column_count[LINE_SIZE], fingerprint[LINE_SIZE];
-    decimal_format(method, scaling_method);
-    decimal_format(column_count, columns);
-    fingerprint_format(fingerprint, model_fingerprint);
+    header_numbers(method, column_count, fingerprint, scaling_method, columns,
+                   model_fingerprint);
     struct line_reader reader = {text, length, 0};
     if (!line_is(&reader, title) || !header_is(&reader, "scaling_method", method) ||
         !header_is(&reader, "columns", column_count) ||
