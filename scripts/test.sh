@@ -32,4 +32,17 @@ cmake --build --preset windows -j "$jobs"
 cpack --preset windows
 WINEPREFIX="$PWD/build/windows/wine" \
     tests/packages/check_packages.sh build/package/packages build/windows/packages
+# One Wine server stays up for all of the Windows tests, with Wine's own
+# background programs started here by a command of no interest, so that no
+# test program starts or stops a server: a test that started while the
+# previous one's server was shutting down failed with "recvmsg: Connection
+# reset by peer", about once in seventy runs.  It also saves each test the
+# start of a server.
+wine_prefix="$PWD/build/windows/wine"
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+WINEPREFIX="$wine_prefix" "$wineserver" -w
+WINEPREFIX="$wine_prefix" "$wineserver" -p </dev/null >/dev/null 2>&1
+trap 'WINEPREFIX="$wine_prefix" "$wineserver" -k 2>/dev/null || true' EXIT
+WINEPREFIX="$wine_prefix" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
+    wine cmd /c exit </dev/null >/dev/null 2>&1
 ctest --preset windows -j "$jobs"
