@@ -117,40 +117,32 @@ int predict_from_model_file(struct run_data *data, const struct run_options *opt
     return 0;
 }
 
-/* Scales matrix, rows x FEATURE_COUNT, in place by its own statistics
-   under options->scaling_method (as svm_normalize_sample does), writes the
-   ".rg" file named range_file under extra_output 2, and leaves the
-   statistics in *statistics for the caller to release.  A statistic that
-   cannot be allocated stops the run: without it the scaling would leave its
-   step out, and the model would be trained on, or the prediction made
-   from, rows scaled otherwise than the run asked.  Rows of 0 have no
-   statistics to take and are left as they are. */
-int scale_by_own_statistics(dmx matrix, int rows, const struct run_options *options,
-                            const char *range_file, struct scaling_statistics *statistics)
-{
-    scaling_statistics_take(statistics, matrix, rows, FEATURE_COUNT, options->scaling_method);
-    if (rows > 0 && !scaling_statistics_complete(statistics)) {
-        scaling_statistics_free(statistics);
-        return failure_report(FAILURE_NO_MEMORY);
-    }
-    scaling_statistics_apply(statistics, matrix, rows, options->extra_output, range_file);
-    return 0;
-}
-
-/* Scales the training rows by their own statistics, trains and saves the
-   model.  Under scaling methods 2 and 4 those statistics of the unscaled
-   rows are saved beside the model, so that the rows of a later prediction
-   run are scaled with the very numbers that the model was trained with. */
+/* Scales the training rows, trains and saves the model.  Under scaling
+   methods 2 and 4 the statistics of the unscaled rows scale them (as
+   svm_normalize_sample would) and are saved beside the model, so that the
+   rows of a later prediction run are scaled with the very numbers that the
+   model was trained with.  A statistic without memory stops the run. */
 int train_and_save(struct run_data *data, const struct run_options *options)
 {
-    struct scaling_statistics statistics;
+    struct scaling_statistics statistics = {};
     int saves_statistics = scaling_uses_training_statistics(options->scaling_method);
     char *file_name = data->file_name;
     char statistics_file[FILE_NAME_SIZE];
     file_name_make(file_name, options->base_name, ".rg1");
-    if (scale_by_own_statistics(data->training_matrix, data->training_rows, options, file_name,
-                                &statistics) != 0)
+    if (saves_statistics) {
+        scaling_statistics_take(&statistics, data->training_matrix, data->training_rows,
+                                FEATURE_COUNT, options->scaling_method);
+        if (!scaling_statistics_complete(&statistics)) {
+            scaling_statistics_free(&statistics);
+            return failure_report(FAILURE_NO_MEMORY);
+        }
+        scaling_statistics_apply(&statistics, data->training_matrix, data->training_rows,
+                                 options->extra_output, file_name);
+    } else if (svm_normalize_sample(data->training_matrix, FEATURE_COUNT, data->training_rows,
+                                    options->scaling_method, options->extra_output,
+                                    file_name) != 0) {
         return -1;
+    }
     file_name_make(file_name, options->base_name, ".mod");
     file_name_make(statistics_file, options->base_name, ".scl");
     int result = training_rows_check(data, options->horizon);
@@ -208,12 +200,11 @@ int run(struct run_data *data, const struct run_options *options)
        which predicts from the files that it has just written).  base_name
        was checked to fit file_name. */
     if (predicts(run_mode) && !scaling_uses_training_statistics(options->scaling_method)) {
-        struct scaling_statistics statistics;
         file_name_make(data->file_name, options->base_name, ".rg2");
-        if (scale_by_own_statistics(data->prediction_matrix, data->prediction_rows, options,
-                                    data->file_name, &statistics) != 0)
+        if (svm_normalize_test(NULL, data->prediction_matrix, FEATURE_COUNT, 0,
+                               data->prediction_rows, options->scaling_method,
+                               options->extra_output, data->file_name) != 0)
             return -1;
-        scaling_statistics_free(&statistics);
     }
     if (trains(run_mode) && train_and_save(data, options) != 0)
         return -1;

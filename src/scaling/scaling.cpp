@@ -1,5 +1,6 @@
 #include "scaling/scaling.h"
 
+#include "base/failure.h"
 #include "scaling/range_file.h"
 #include "scaling/statistics.h"
 
@@ -20,14 +21,19 @@ int range_scales(int scaling_method)
 }
 
 /* Scales target with the statistics of source, taken before target
-   changes (they may be the same matrix). */
-void scale_by(dmx target, int target_rows, const double *const *source, int source_rows,
-              int columns, int scaling_method, int extra_output, const char *range_file_name)
+   changes (they may be the same matrix).  Returns 0, or -1 after "Not
+   enough memory" when a source with rows and columns did not give every
+   statistic: only an allocation can have failed then. */
+int scale_by(dmx target, int target_rows, const double *const *source, int source_rows,
+             int columns, int scaling_method, int extra_output, const char *range_file_name)
 {
     struct scaling_statistics statistics;
     scaling_statistics_take(&statistics, source, source_rows, columns, scaling_method);
+    int complete = source == NULL || source_rows < 1 || columns < 1 ||
+                   scaling_statistics_complete(&statistics);
     scaling_statistics_apply(&statistics, target, target_rows, extra_output, range_file_name);
     scaling_statistics_free(&statistics);
+    return complete ? 0 : failure_report(FAILURE_NO_MEMORY);
 }
 
 }  // namespace
@@ -93,21 +99,19 @@ void scaling_statistics_free(struct scaling_statistics *statistics)
 int svm_normalize_sample(dmx training_matrix, int columns, int rows, int scaling_method,
                          int extra_output, const char *range_file_name)
 {
-    scale_by(training_matrix, rows, training_matrix, rows, columns, scaling_method,
-             extra_output, range_file_name);
-    return 0;
+    return scale_by(training_matrix, rows, training_matrix, rows, columns, scaling_method,
+                    extra_output, range_file_name);
 }
 
-void svm_normalize_test(const double *const *training_matrix, dmx prediction_matrix,
-                        int columns, int training_rows, int prediction_rows,
-                        int scaling_method, int extra_output, const char *range_file_name)
+int svm_normalize_test(const double *const *training_matrix, dmx prediction_matrix,
+                       int columns, int training_rows, int prediction_rows, int scaling_method,
+                       int extra_output, const char *range_file_name)
 {
     if (scaling_uses_training_statistics(scaling_method))
-        scale_by(prediction_matrix, prediction_rows, training_matrix, training_rows, columns,
-                 scaling_method, extra_output, range_file_name);
-    else
-        scale_by(prediction_matrix, prediction_rows, prediction_matrix, prediction_rows,
-                 columns, scaling_method, extra_output, range_file_name);
+        return scale_by(prediction_matrix, prediction_rows, training_matrix, training_rows,
+                        columns, scaling_method, extra_output, range_file_name);
+    return scale_by(prediction_matrix, prediction_rows, prediction_matrix, prediction_rows,
+                    columns, scaling_method, extra_output, range_file_name);
 }
 
 void fmx_prenorm(dmx matrix, int rows, int columns, const double *shift, const double *scale,

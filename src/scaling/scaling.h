@@ -13,8 +13,10 @@
  * A statistic that cannot be had (a missing or empty source matrix, or no
  * memory) is missing: a missing shift or scale drops its term, a missing
  * range or mid-range leaves the matrix as it was, and no range file is
- * written that would need it.  No status reaches the caller: the run goes
- * on whatever happens here.
+ * written that would need it.  A statistic of a source that has rows and
+ * columns but no memory for it is also a failure that the entry points
+ * report, with "Not enough memory" and -1, so that a run does not go on
+ * with rows scaled otherwise than it asked.
  */
 #ifndef BARSVM_SCALING_SCALING_H
 #define BARSVM_SCALING_SCALING_H
@@ -22,7 +24,8 @@
 #include "scaling/matrix.h"
 
 /* Scales the training matrix with its own statistics (method 4 like 3, 2
-   like 1).  Always returns 0. */
+   like 1).  Returns 0, or -1 after "Not enough memory" when a statistic
+   could not be allocated (the matrix is then scaled without it). */
 int svm_normalize_sample(dmx training_matrix, int columns, int rows, int scaling_method,
                          int extra_output, const char *range_file_name);
 
@@ -31,8 +34,8 @@ int svm_normalize_sample(dmx training_matrix, int columns, int rows, int scaling
    training matrix is then not read and may be null).  Under 2 and 4 with no
    training matrix the prediction matrix stays as it is: a prediction-only
    run takes the saved statistics of its training run instead
-   (scaling_statistics_apply). */
-void svm_normalize_test(const double *const *training_matrix, dmx prediction_matrix,
+   (scaling_statistics_apply).  Returns 0, or -1 as svm_normalize_sample. */
+int svm_normalize_test(const double *const *training_matrix, dmx prediction_matrix,
                         int columns, int training_rows, int prediction_rows,
                         int scaling_method, int extra_output, const char *range_file_name);
 
