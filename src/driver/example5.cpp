@@ -68,35 +68,33 @@ int check_arguments(const struct run_data *data, const struct run_options *optio
 struct svm_model *model_load(struct run_data *data, const struct run_options *options)
 {
     char *file_name = data->file_name;
-    file_name_make(file_name, options->base_name, ".mod");
-    struct svm_model *model;
-    if (!scaling_uses_training_statistics(options->scaling_method)) {
-        int loaded = model_file_load(file_name, &model);
-        if (loaded == MODEL_FILE_NO_MEMORY)
-            failure_report(FAILURE_NO_MEMORY);
-        else if (loaded != 0)
-            failure_report_about(FAILURE_CANNOT_OPEN, file_name);
-        return model;
-    }
     char statistics_file[FILE_NAME_SIZE];
+    file_name_make(file_name, options->base_name, ".mod");
     file_name_make(statistics_file, options->base_name, ".scl");
+    int with_statistics = scaling_uses_training_statistics(options->scaling_method);
+    struct svm_model *model;
     struct scaling_statistics statistics;
-    int loaded = model_file_load_with_statistics(file_name, statistics_file,
-                                                 options->scaling_method, FEATURE_COUNT, &model,
-                                                 &statistics);
+    int loaded = with_statistics
+                     ? model_file_load_with_statistics(file_name, statistics_file,
+                                                       options->scaling_method, FEATURE_COUNT,
+                                                       &model, &statistics)
+                     : model_file_load(file_name, &model);
     if (loaded == MODEL_FILE_NO_MEMORY) {
         failure_report(FAILURE_NO_MEMORY);
         return NULL;
     }
     if (loaded != 0) {
-        failure_report_about(FAILURE_CANNOT_OPEN,
-                             loaded == MODEL_FILE_REFUSED ? file_name : statistics_file);
+        failure_report_about(FAILURE_CANNOT_OPEN, loaded == MODEL_FILE_STATISTICS_REFUSED
+                                                      ? statistics_file
+                                                      : file_name);
         return NULL;
     }
-    file_name_make(file_name, options->base_name, ".rg2");
-    scaling_statistics_apply(&statistics, data->prediction_matrix, data->prediction_rows,
-                             options->extra_output, file_name);
-    scaling_statistics_free(&statistics);
+    if (with_statistics) {
+        file_name_make(file_name, options->base_name, ".rg2");
+        scaling_statistics_apply(&statistics, data->prediction_matrix, data->prediction_rows,
+                                 options->extra_output, file_name);
+        scaling_statistics_free(&statistics);
+    }
     return model;
 }
 
