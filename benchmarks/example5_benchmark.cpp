@@ -82,9 +82,9 @@ struct host_bars host_bars_of(const Bars &bars)
 bool training_rows_build(ScaledRows *rows, const Runs &runs)
 {
     struct host_bars host = host_bars_of(runs.bars);
-    struct label_rule rule = {HORIZON, runs.training.spread_points * runs.training.point_size,
-                              runs.training.stop_points * runs.training.point_size,
-                              runs.training.target_points * runs.training.point_size};
+    struct label_rule rule = label_rule_from_points(
+        HORIZON, runs.training.stop_points, runs.training.target_points,
+        runs.training.point_size, runs.training.spread_points);
     rows->data.training_rows = runs.training.history_bars - HORIZON - 2;
     if (rows_build_training(&rows->data, &host, &rule, runs.training.point_size) != 0)
         return false;

@@ -6,7 +6,6 @@
 #include "base/failure.h"
 #include "driver/export_files.h"
 #include "driver/file_name.h"
-#include "driver/labels.h"
 #include "driver/report.h"
 #include "driver/row_checks.h"
 #include "driver/rows.h"
@@ -159,11 +158,9 @@ int run(struct run_data *data, const struct run_options *options)
     /* 1. Derived values, in 64 bits so that no subtraction overflows. */
     long long training_rows = (long long)options->history_bars - options->horizon - 2;
     long long prediction_rows = (long long)options->predict_bars - 2;
-    struct label_rule rule;
-    rule.horizon = options->horizon;
-    rule.spread = (double)options->spread_points * options->point_size;
-    rule.stop_distance = (double)options->stop_points * options->point_size;
-    rule.target_distance = (double)options->target_points * options->point_size;
+    struct label_rule rule =
+        label_rule_from_points(options->horizon, options->stop_points, options->target_points,
+                               options->point_size, options->spread_points);
 
     if (check_arguments(data, options) != 0)
         return -1;

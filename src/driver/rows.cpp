@@ -35,7 +35,7 @@ int rows_build_training(struct run_data *data, const struct host_bars *bars,
         return -1;
     for (int j = 0; j < data->training_rows; j++) {
         int bar = rule->horizon + j;
-        data->label_vector[j] = bar_label(bars, bar, rule);
+        data->label_vector[j] = bar_label(bars->entry_price, bars->low_price, bars->high_price, bar, rule);
         feature_row(data->training_matrix[j], bars, bar, point_size);
     }
     return 0;

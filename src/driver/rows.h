@@ -2,8 +2,8 @@
 #ifndef BARSVM_DRIVER_ROWS_H
 #define BARSVM_DRIVER_ROWS_H
 
-#include "driver/labels.h"
 #include "driver/run_data.h"
+#include "labels/label_rule.h"
 
 /* Allocates data->label_vector and data->training_matrix for
    data->training_rows rows (none for 0) and fills row j, and its label, from

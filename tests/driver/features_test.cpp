@@ -110,7 +110,7 @@ TEST_F(RowWindows, TrainingRowsStartAtTheHorizon)
     ASSERT_EQ(0, rows_build_training(&data, &bars, &rule, 0.0001));
     for (int j = 0; j < data.training_rows; j++) {
         int bar = rule.horizon + j;
-        EXPECT_EQ(bar_label(&bars, bar, &rule), data.label_vector[j]) << "row " << j;
+        EXPECT_EQ(bar_label(bars.entry_price, bars.low_price, bars.high_price, bar, &rule), data.label_vector[j]) << "row " << j;
         EXPECT_EQ(row_of_bar(bar), std::vector<double>(data.training_matrix[j],
                                                        data.training_matrix[j] + FEATURE_COUNT))
             << "row " << j;

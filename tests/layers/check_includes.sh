@@ -3,11 +3,12 @@
 # and those of the folders below it, never one above.
 #
 #     driver -> model -> scaling -> base
+#     driver -> labels (the labelling rule, which uses barsvm.h only)
 #     hostfile -> base
 #     exports (the DLL's entry point) -> nothing of the library's
 #
 # The public header include/barsvm.h is included only where the exports are
-# defined (driver, hostfile).  Prints each include that breaks the order and
+# defined (driver, hostfile) and by labels for its label constants.  Prints each include that breaks the order and
 # fails; a folder of src/ without a rule here fails too.
 src="$(dirname "$0")/../../src"
 cd "$src" || exit 2
@@ -17,7 +18,8 @@ allowed() {
     base) echo "base" ;;
     scaling) echo "scaling base" ;;
     model) echo "model scaling base" ;;
-    driver) echo "driver model scaling base barsvm.h" ;;
+    driver) echo "driver model scaling labels base barsvm.h" ;;
+    labels) echo "labels barsvm.h" ;;
     hostfile) echo "hostfile base barsvm.h" ;;
     exports) echo "exports" ;;
     *) return 1 ;;

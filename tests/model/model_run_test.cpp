@@ -3,7 +3,7 @@
 // model file.
 #include "barsvm.h"
 
-#include "driver/labels.h"
+#include "labels/label_rule.h"
 #include "driver/rows.h"
 #include "scaling/scaling.h"
 #include "run_test.h"
@@ -135,11 +135,9 @@ std::string scaled_training_rows(const Bars &bars, const RunArgs &args)
                              bars.high.data(), {}};
     for (int s = 0; s < SERIES_COUNT; s++)
         host.series[s] = bars.series[s].data();
-    struct label_rule rule;
-    rule.horizon = args.horizon;
-    rule.spread = (double)args.spread_points * args.point_size;
-    rule.stop_distance = (double)args.stop_points * args.point_size;
-    rule.target_distance = (double)args.target_points * args.point_size;
+    struct label_rule rule = label_rule_from_points(args.horizon, args.stop_points,
+                                                    args.target_points, args.point_size,
+                                                    args.spread_points);
     struct run_data data = {};
     data.training_rows = args.history_bars - args.horizon - 2;
     EXPECT_EQ(0, rows_build_training(&data, &host, &rule, args.point_size));

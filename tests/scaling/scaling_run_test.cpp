@@ -53,11 +53,9 @@ protected:
                                  bars.high.data(), {}};
         for (int s = 0; s < 9; s++)
             host.series[s] = bars.series[s].data();
-        struct label_rule rule = {};
-        rule.horizon = args.horizon;
-        rule.spread = args.spread_points * args.point_size;
-        rule.stop_distance = args.stop_points * args.point_size;
-        rule.target_distance = args.target_points * args.point_size;
+        struct label_rule rule = label_rule_from_points(args.horizon, args.stop_points,
+                                                        args.target_points, args.point_size,
+                                                        args.spread_points);
         struct run_data data = {};
         data.training_rows = args.history_bars - args.horizon - 2;
         EXPECT_EQ(0, rows_build_training(&data, &host, &rule, args.point_size));

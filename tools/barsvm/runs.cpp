@@ -1,45 +1,31 @@
 #include "runs.h"
 
 #include "barsvm.h"
-#include "driver/labels.h"
+#include "label_rule.h"
 
 namespace {
-
-struct host_bars bars_from(const History &history, int newest)
-{
-    struct host_bars bars;
-    bars.bar_stamp = history.stamp.data() + newest;
-    bars.entry_price = history.entry.data() + newest;
-    bars.low_price = history.low.data() + newest;
-    bars.high_price = history.high.data() + newest;
-    for (int s = 0; s < SERIES_COUNT; s++)
-        bars.series[s] = history.series[(size_t)s].data() + newest;
-    return bars;
-}
 
 int run(const History &history, int newest, int history_bars, int predict_bars,
         const Settings &settings, const std::string &base_name, double *predictions, int mode)
 {
-    struct host_bars b = bars_from(history, newest);
-    const double *const *s = b.series;
-    return Example5(b.bar_stamp, b.entry_price, b.low_price, b.high_price, s[0], s[1], s[2], s[3],
-                    s[4], s[5], s[6], s[7], s[8], history_bars, predict_bars, settings.horizon,
+    const double *s[9];
+    for (size_t k = 0; k < 9; k++)
+        s[k] = history.series[k].data() + newest;
+    return Example5(history.stamp.data() + newest, history.entry.data() + newest,
+                    history.low.data() + newest, history.high.data() + newest, s[0], s[1], s[2],
+                    s[3], s[4], s[5], s[6], s[7], s[8], history_bars, predict_bars, settings.horizon,
                     settings.stop_points, settings.target_points, settings.point_size,
                     settings.spread_points, base_name.c_str(), settings.svm_c, settings.svm_gamma,
                     predictions, 0, settings.scaling_method, mode, 0);
 }
 
-struct label_rule rule_of(const Settings &settings)
-{
-    struct label_rule rule;
-    rule.horizon = settings.horizon;
-    rule.spread = (double)settings.spread_points * settings.point_size;
-    rule.stop_distance = (double)settings.stop_points * settings.point_size;
-    rule.target_distance = (double)settings.target_points * settings.point_size;
-    return rule;
-}
-
 }  // namespace
+
+struct label_rule label_rule_of(const Settings &settings)
+{
+    return label_rule_from_points(settings.horizon, settings.stop_points, settings.target_points,
+                                  settings.point_size, settings.spread_points);
+}
 
 int train_run(const History &history, int newest, int history_bars, const Settings &settings,
               const std::string &base_name)
@@ -62,9 +48,8 @@ bool label_known(int index, const Settings &settings)
 
 double true_label(const History &history, int index, const Settings &settings)
 {
-    struct host_bars bars = bars_from(history, 0);
-    struct label_rule rule = rule_of(settings);
-    return bar_label(&bars, index, &rule);
+    struct label_rule rule = label_rule_of(settings);
+    return bar_label(history.entry.data(), history.low.data(), history.high.data(), index, &rule);
 }
 
 std::vector<double> training_labels(const History &history, int newest, int history_bars,

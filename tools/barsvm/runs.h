@@ -3,6 +3,7 @@
 #define BARSVM_TOOL_RUNS_H
 
 #include "history.h"
+#include "label_rule.h"
 
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ int train_run(const History &history, int newest, int history_bars, const Settin
 // model base_name.mod; predictions[j] is for bar newest + j.
 int predict_run(const History &history, int newest, int count, const Settings &settings,
                 const std::string &base_name, std::vector<double> &predictions);
+
+// The labelling rule of the settings, its distances in price units.
+struct label_rule label_rule_of(const Settings &settings);
 
 // The library's label of the bar at `index` (1 buy, -1 sell, -2 none).  Its
 // look-ahead reads the bars index ... index - horizon + 1, which must exist:

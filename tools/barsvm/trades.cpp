@@ -7,9 +7,8 @@ const char *const exit_names[3] = {"target", "stop", "horizon"};
 
 Trade trade_signal(const History &history, int index, double direction, const Settings &settings)
 {
-    const double spread = (double)settings.spread_points * settings.point_size;
-    const double stop = (double)settings.stop_points * settings.point_size;
-    const double target = (double)settings.target_points * settings.point_size;
+    const struct label_rule rule = label_rule_of(settings);
+    const double spread = rule.spread, stop = rule.stop_distance, target = rule.target_distance;
     const bool buy = direction > 0.0;
     const double level = history.entry[(size_t)index] + (buy ? spread : 0.0);
     Trade trade{index, index, direction, Trade::HORIZON, 0.0};

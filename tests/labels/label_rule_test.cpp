@@ -1,6 +1,6 @@
 // The look-ahead labelling rule: stops before targets, buy before sell,
 // equality, NaN, and the length of the window.
-#include "driver/labels.h"
+#include "labels/label_rule.h"
 
 #include "barsvm.h"
 
@@ -86,10 +86,9 @@ TEST_P(LabelRule, LabelsTheBar)
         low[bar - k] = c.entry;
         high[bar - k] = c.entry;
     }
-    struct host_bars bars = {nullptr, entry.data(), low.data(), high.data(), {}};
-    struct label_rule rule = {c.horizon, c.spread_points * c.point_size,
-                              c.stop_points * c.point_size, c.target_points * c.point_size};
-    EXPECT_EQ(c.expected, bar_label(&bars, bar, &rule)) << c.name;
+    struct label_rule rule = label_rule_from_points(c.horizon, c.stop_points, c.target_points,
+                                                    c.point_size, c.spread_points);
+    EXPECT_EQ(c.expected, bar_label(entry.data(), low.data(), high.data(), bar, &rule)) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LabelRule, testing::ValuesIn(cases));
