@@ -25,24 +25,27 @@ namespace {
 
 const unsigned bad_position = 0xFFFFFFFFu;
 
-// Opens `path` in mode 1 until the table refuses; returns the handles.
-std::vector<int> fill_table(const std::string &path, size_t at_most)
-{
-    std::vector<int> handles;
-    while (handles.size() < at_most) {
-        int handle = gFileOpen(path.c_str(), 1);
-        if (handle == -1)
-            break;
-        handles.push_back(handle);
+// Handles of `path` opened in mode 1 until the table refused or `at_most`
+// were open, closed when the holder goes out of scope.
+struct Holders {
+    Holders(const std::string &path, size_t at_most)
+    {
+        while (handles.size() < at_most) {
+            int handle = gFileOpen(path.c_str(), 1);
+            if (handle == -1)
+                break;
+            handles.push_back(handle);
+        }
     }
-    return handles;
-}
-
-void close_all(const std::vector<int> &handles)
-{
-    for (int handle : handles)
-        EXPECT_NE(0, gFileClose(handle));
-}
+    ~Holders() { close_from(0); }
+    void close_from(size_t first)
+    {
+        for (size_t i = first; i < handles.size(); i++)
+            EXPECT_NE(0, gFileClose(handles[i]));
+        handles.resize(first);
+    }
+    std::vector<int> handles;
+};
 
 TEST(GFileLimits, AClosedHandleNeverReachesALaterFile)
 {
@@ -52,8 +55,8 @@ TEST(GFileLimits, AClosedHandleNeverReachesALaterFile)
     write_file(first, "first");
     write_file(later, "a later file");
     // All slots but one held, so that every open below takes that one.
-    std::vector<int> holders = fill_table(held, 4095);
-    ASSERT_EQ(4095u, holders.size());
+    Holders holders(held, 4095);
+    ASSERT_EQ(4095u, holders.handles.size());
 
     int stale = gFileOpen(first.c_str(), 1);
     ASSERT_NE(-1, stale);
@@ -73,28 +76,27 @@ TEST(GFileLimits, AClosedHandleNeverReachesALaterFile)
     EXPECT_TRUE(retired) << "the slot was never retired";
 
     // The stale handle reaches no file and closes nobody's handle.
-    close_all(std::vector<int>(holders.begin(), holders.begin() + 1));
+    holders.close_from(holders.handles.size() - 1);
     int owner = gFileOpen(later.c_str(), 1);
     ASSERT_NE(-1, owner);
     EXPECT_EQ(bad_position, gFileSize(stale));
     EXPECT_EQ(0, gFileClose(stale));
     EXPECT_EQ(12u, gFileSize(owner));
     EXPECT_NE(0, gFileClose(owner));
-    close_all(std::vector<int>(holders.begin() + 1, holders.end()));
 }
 
 TEST(GFileLimits, AnOpenRefusedForAFullTableCreatesNothing)
 {
     ScratchDir scratch;
-    std::vector<int> holders = fill_table(scratch.file("held"), 100000);
-    ASSERT_EQ(4096u, holders.size());
+    // 4096 slots, or one fewer after a slot was retired in this process.
+    Holders holders(scratch.file("held"), 100000);
+    ASSERT_GE(holders.handles.size(), 4095u);
     for (int mode : {1, 2, 3}) {
         SCOPED_TRACE(mode);
         const std::string missing = scratch.file("missing" + std::to_string(mode));
         EXPECT_EQ(-1, gFileOpen(missing.c_str(), mode));
         EXPECT_FALSE(file_exists(missing));
     }
-    close_all(holders);
 }
 
 TEST(GFileLimits, ASeekToTheLastPositionIsRefusedAndLeavesThePosition)
