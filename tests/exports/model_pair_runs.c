@@ -376,6 +376,11 @@ static int temp_files(const char *folder, void (*visit)(const char *))
     return count;
 }
 
+static void file_remove(const char *name)
+{
+    remove(name);
+}
+
 /* Two days old, as the file of a process killed long ago. */
 static void make_stale(const char *name)
 {
@@ -537,6 +542,8 @@ static int kills(const char *folder)
         return 1;
     char shared[NAME_SIZE];
     name_make(shared, folder, "shared");
+    /* Only the temporary files of these kills are counted. */
+    temp_files(folder, file_remove);
     struct tally tally = {0, 0, 0};
     int result = 0;
     for (int s = 0; s < STEPS; s++) {
