@@ -2,7 +2,7 @@
    its stages. */
 #include "barsvm.h"
 
-#include "base/c_locale.h"
+#include "platform/platform.h"
 #include "base/failure.h"
 #include "driver/export_files.h"
 #include "driver/file_name.h"
