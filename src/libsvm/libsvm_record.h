@@ -12,9 +12,9 @@
  * libsvm still held: the arrays of a half-trained solver as much as those
  * of a half-read model.
  *
- * The thread's current record is the one piece of per-thread state of the
- * library: libsvm's code cannot pass it along, so it is kept in a
- * thread_local pointer that libsvm_record_begin sets and libsvm_record_end
+ * libsvm's code cannot pass a record along, so the thread's current record
+ * is kept in a thread_local pointer (as are the input of libsvm_stdio.h and
+ * the team of kernel_columns.h) that libsvm_record_begin sets and libsvm_record_end
  * restores.  Records nest: a record begun while another is current
  * replaces it until it ends.
  *

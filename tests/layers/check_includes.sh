@@ -36,6 +36,25 @@ standard_headers="assert.h ctype.h errno.h float.h limits.h locale.h math.h stda
     algorithm atomic cstddef cstdint cstdio cstdlib cstring limits new type_traits utility
     svm.h"
 
+# check FOLDER OPEN CLOSE ALLOWED MESSAGE: prints each include of FOLDER
+# written between OPEN and CLOSE (" and ", or < and >) whose name, cut at
+# its first "/" for a quoted one, is not one of ALLOWED, with MESSAGE.
+check() {
+    for found in $(cat /dev/null "$1"/* |
+                   grep -o "^[[:space:]]*#[[:space:]]*include[[:space:]]*$2[^$3]*$3" |
+                   sed "s/.*$2\([^$3]*\)$3/\1/" | { [ "$2" = '"' ] && sed 's|/.*||' || cat; } |
+                   sort -u); do
+        case " $(echo $4) " in
+        *" $found "*) ;;
+        *)
+            grep -n "#[[:space:]]*include[[:space:]]*$2$found[/$3]" "$1"/* |
+                sed "s|^|src/|; s|\$|   <- $5 $found|"
+            status=1
+            ;;
+        esac
+    done
+}
+
 status=0
 for folder in */; do
     folder=${folder%/}
@@ -44,31 +63,8 @@ for folder in */; do
         status=1
         continue
     fi
-    # "folder/name.h" -> folder; "name.h" -> name.h
-    for found in $(cat /dev/null "$folder"/* |
-                   grep -o '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*"' |
-                   sed 's/.*"\([^"]*\)"/\1/; s|/.*||' | sort -u); do
-        case " $rule " in
-        *" $found "*) ;;
-        *)
-            grep -n "#[[:space:]]*include[[:space:]]*\"$found[/\"]" "$folder"/* |
-                sed "s|^|src/|; s|\$|   <- $folder may not include $found|"
-            status=1
-            ;;
-        esac
-    done
-    [ "$folder" = platform ] && continue
-    for found in $(cat /dev/null "$folder"/* |
-                   grep -o '^[[:space:]]*#[[:space:]]*include[[:space:]]*<[^>]*>' |
-                   sed 's/.*<\([^>]*\)>/\1/' | sort -u); do
-        case " $(echo $standard_headers) " in
-        *" $found "*) ;;
-        *)
-            grep -n "#[[:space:]]*include[[:space:]]*<$found>" "$folder"/* |
-                sed "s|^|src/|; s|\$|   <- only src/platform may include <$found>|"
-            status=1
-            ;;
-        esac
-    done
+    check "$folder" '"' '"' "$rule" "$folder may not include"
+    [ "$folder" = platform ] ||
+        check "$folder" '<' '>' "$standard_headers" "only src/platform may include"
 done
 exit $status
