@@ -47,7 +47,9 @@ int scaling_uses_training_statistics(int scaling_method)
 
 int scaling_field_count(int scaling_method)
 {
-    return standardises(scaling_method) ? 2 : range_scales(scaling_method) ? 4 : 0;
+    return standardises(scaling_method)   ? STATISTIC_DEVIATION + 1
+           : range_scales(scaling_method) ? STATISTIC_MIDRANGE + 1
+                                          : 0;
 }
 
 void scaling_statistics_take(struct scaling_statistics *statistics, const double *const *source,
