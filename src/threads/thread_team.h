@@ -71,9 +71,9 @@ void thread_team_run(struct thread_team *team, thread_task *task, void *context,
 /* Joins the workers and releases the team; null is allowed. */
 void thread_team_stop(struct thread_team *team);
 
-/* For thread_team.cpp: Takes up to wanted workers from the process's worker count, of which at
-   most limit may be out at once; returns how many it took.  Given back with
-   thread_workers_return. */
+/* For thread_team.cpp: takes up to wanted workers from the process's
+   worker count, of which at most limit may be out at once, and returns how
+   many it took; they are given back with thread_workers_return. */
 int thread_workers_take(int wanted, int limit);
 void thread_workers_return(int count);
 
