@@ -3,9 +3,10 @@
 # a suite's cases, with the Wine server of WINEPREFIX kept up:
 #   run_under_wine.sh WINE PROGRAM [ARGUMENT...]
 # When no server is running for the prefix, one is started that stays up
-# until no Windows program has run for a minute, together with Wine's own
+# until it has served no program for a minute, together with Wine's own
 # background programs (by a command of no interest); the programs that
-# follow find it running, so that none of them starts or stops a server.
+# follow, in parallel or one after another, find it running, so that none
+# of them starts or stops a server.
 # When each program had a server of its own, a test that started while the
 # previous test's server was shutting down failed with "recvmsg: Connection
 # reset by peer", about once in seventy runs.  Keeping one server also saves
