@@ -43,7 +43,7 @@ const double *given(const std::optional<double> &statistic)
 
 class OneElement : public testing::TestWithParam<ElementCase> {};
 
-TEST_P(OneElement, ScalesOneElement)
+TEST_P(OneElement, IsScaledByTheGivenStatistics)
 {
     const ElementCase &c = GetParam();
     TestMatrix matrix(Rows{{c.x}});
