@@ -1,9 +1,9 @@
-/* Bars for the programs that call the library as a host does: a seeded
-   random walk with its highs, lows and nine moving averages, computed with
-   additions, multiplications and divisions only, so that every platform
-   makes the same doubles. */
-#ifndef BARSVM_TESTS_WALK_BARS_H
-#define BARSVM_TESTS_WALK_BARS_H
+/* A host's bar history made up for the example host and for the tests that
+   call the library as a host does: a seeded random walk with its highs,
+   lows and nine moving averages, computed with additions, multiplications
+   and divisions only, so that every platform makes the same doubles. */
+#ifndef BARSVM_EXAMPLES_WALK_BARS_H
+#define BARSVM_EXAMPLES_WALK_BARS_H
 
 enum { WALK_BARS_MAX = 1000 };
 
