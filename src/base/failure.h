@@ -27,7 +27,9 @@
     XX(ROW_NOT_FINITE, "training row %d holds a value that is not finite")                   \
     XX(ROW_TOO_LARGE, "training row %d is too large for the RBF kernel")                     \
     XX(BAR_TOO_LARGE, "bar %d: the scaled features are too large for the RBF kernel")        \
-    XX(SERIES_NOT_FINITE, "bar %d: %s is not a finite number")
+    XX(SERIES_NOT_FINITE, "bar %d: %s is not a finite number")                              \
+    XX(STATISTIC_NOT_FINITE, "feature %d: the %s is not a finite number")                    \
+    XX(RANGE_TOO_SMALL, "feature %d: the range of the %s rows is too small to scale by")
 
 enum failure {
 #define FAILURE_IDENTIFIER(identifier, text) FAILURE_##identifier,

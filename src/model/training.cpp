@@ -68,7 +68,7 @@ int arguments_check(const double *labels, const double *const *samples, int colu
     if (row >= 0)
         return failure_report_at(FAILURE_ROW_NOT_FINITE, row);
     for (row = 0; row < rows; row++)
-        if (training_row_too_large(samples[row], columns))
+        if (row_too_large_for_kernel(samples[row], columns))
             return failure_report_at(FAILURE_ROW_TOO_LARGE, row);
     return 0;
 }
@@ -129,7 +129,7 @@ int train_and_save(const struct svm_problem *problem, const struct svm_parameter
 
 }  // namespace
 
-int training_row_too_large(const double *sample, int columns)
+int row_too_large_for_kernel(const double *sample, int columns)
 {
     double sum = 0.0;
     for (int j = 0; j < columns; j++)

@@ -36,7 +36,7 @@ void training_set_free(struct training_set *set);
    such norms and subtracts twice a dot product that is no larger, so on
    rows within that bound no kernel value becomes infinite or NaN, while
    one row beyond it gives NaN already as the kernel of itself. */
-int training_row_too_large(const double *sample, int columns);
+int row_too_large_for_kernel(const double *sample, int columns);
 
 /* The parameters of every training: a C-SVC with the RBF kernel, C and
    gamma as given (a gamma of 0, or -0.0, becomes 1 / columns), libsvm's
