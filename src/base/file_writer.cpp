@@ -2,6 +2,7 @@
 
 #include "base/failure.h"
 
+#include <errno.h>
 #include <stdarg.h>
 
 namespace {
@@ -29,10 +30,12 @@ int file_writer_begin(struct file_writer *writer, const char *file_name, const c
 {
     if (prepare(writer, file_name, shown_name) != 0)
         return -1;
+    errno = 0;
     writer->stream = fopen(writer->temp_name, "w");
     if (writer->stream == NULL) {
+        int error = errno;
         remove(writer->temp_name);
-        return refused(writer);
+        return failure_report_file(FAILURE_CANNOT_OPEN, writer->shown_name, error);
     }
     return 0;
 }
@@ -78,8 +81,9 @@ int file_writer_commit(struct file_writer *writer)
 
 int file_writer_fail(struct file_writer *writer)
 {
+    int error = errno;
     file_writer_abort(writer);
-    return failure_report_about(FAILURE_CANNOT_WRITE, writer->shown_name);
+    return failure_report_file(FAILURE_CANNOT_WRITE, writer->shown_name, error);
 }
 
 void file_writer_abort(struct file_writer *writer)

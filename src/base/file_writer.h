@@ -21,7 +21,8 @@
  * "can't open file NAME" when the file cannot be created (a missing or
  * unwritable folder; a target that is a directory, FIFO, device or other
  * special file; a read-only target), "can't write file NAME" when a write,
- * the flush, the close or the rename fails later (a full disk).
+ * the flush, the close or the rename fails later (a full disk), and "Not
+ * enough memory" when the C library's call failed for want of memory.
  */
 #ifndef BARSVM_BASE_FILE_WRITER_H
 #define BARSVM_BASE_FILE_WRITER_H

@@ -28,6 +28,7 @@
 #include "platform/platform.h"
 #include "scaling/statistics_file.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -42,9 +43,10 @@ struct platform_lock model_lock = PLATFORM_LOCK_INIT;
    put in place.  A refusal writes its own line. */
 int saved_model_accepted(const char *temp_name, const char *model_file)
 {
+    errno = 0;
     FILE *file = fopen(temp_name, "rb");
     if (file == NULL) {
-        failure_report_about(FAILURE_CANNOT_WRITE, model_file);
+        failure_report_file(FAILURE_CANNOT_WRITE, model_file, errno);
         return 0;
     }
     int sound = model_check(file);
@@ -63,6 +65,7 @@ int save_locked(const char *model_file, const struct svm_model *model,
     struct file_writer writer;
     if (file_writer_begin_by_name(&writer, model_file, model_file) != 0)
         return -1;
+    errno = 0;
     if (svm_save_model(writer.temp_name, model) != 0)
         return file_writer_fail(&writer);
     if (!saved_model_accepted(writer.temp_name, model_file) ||
