@@ -63,17 +63,22 @@ void file_writer_puts(struct file_writer *writer, const char *text)
         writer->failed = 1;
 }
 
+int file_writer_close(struct file_writer *writer)
+{
+    if (writer->stream == NULL)
+        return 0;
+    /* A buffered write can fail as late as the flush that fclose makes,
+       and ferror keeps any failure that a write did not return. */
+    int failed = writer->failed || fflush(writer->stream) != 0 || ferror(writer->stream);
+    failed |= fclose(writer->stream) != 0;
+    writer->stream = NULL;
+    return failed ? file_writer_fail(writer) : 0;
+}
+
 int file_writer_commit(struct file_writer *writer)
 {
-    if (writer->stream != NULL) {
-        /* A buffered write can fail as late as the flush that fclose makes,
-           and ferror keeps any failure that a write did not return. */
-        int failed = writer->failed || fflush(writer->stream) != 0 || ferror(writer->stream);
-        failed |= fclose(writer->stream) != 0;
-        writer->stream = NULL;
-        if (failed)
-            return file_writer_fail(writer);
-    }
+    if (file_writer_close(writer) != 0)
+        return -1;
     if (file_replace(writer->temp_name, writer->target) != 0)
         return file_writer_fail(writer);
     return 0;

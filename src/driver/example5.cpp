@@ -105,16 +105,17 @@ int scale_rows(const struct scaling_statistics *statistics, const char *rows_nam
    cannot be scaled with them. */
 struct svm_model *model_load(struct run_data *data, const struct run_options *options)
 {
-    char model_file[FILE_NAME_SIZE], statistics_file[FILE_NAME_SIZE];
+    char model_file[FILE_NAME_SIZE], statistics_file[FILE_NAME_SIZE], lock_file[FILE_NAME_SIZE];
     file_name_make(model_file, options->base_name, ".mod");
     file_name_make(statistics_file, options->base_name, ".scl");
+    file_name_make(lock_file, options->base_name, ".lck");
+    const struct model_pair_files files = {model_file, statistics_file, lock_file};
     int with_statistics = scaling_uses_training_statistics(options->scaling_method);
     struct svm_model *model;
     struct scaling_statistics statistics;
     int loaded = with_statistics
-                     ? model_file_load_with_statistics(model_file, statistics_file,
-                                                       options->scaling_method, FEATURE_COUNT,
-                                                       &model, &statistics)
+                     ? model_file_load_with_statistics(&files, options->scaling_method,
+                                                       FEATURE_COUNT, &model, &statistics)
                      : model_file_load(model_file, &model);
     if (loaded == MODEL_FILE_NO_MEMORY) {
         failure_report(FAILURE_NO_MEMORY);
@@ -166,10 +167,13 @@ int predict_from_model_file(struct run_data *data, const struct run_options *opt
 int scale_and_train(struct run_data *data, const struct run_options *options)
 {
     struct scaling_statistics statistics;
-    char range_file[FILE_NAME_SIZE], model_file[FILE_NAME_SIZE], statistics_file[FILE_NAME_SIZE];
+    char range_file[FILE_NAME_SIZE], model_file[FILE_NAME_SIZE], statistics_file[FILE_NAME_SIZE],
+        lock_file[FILE_NAME_SIZE];
     file_name_make(range_file, options->base_name, ".rg1");
     file_name_make(model_file, options->base_name, ".mod");
     file_name_make(statistics_file, options->base_name, ".scl");
+    file_name_make(lock_file, options->base_name, ".lck");
+    const struct model_pair_files files = {model_file, statistics_file, lock_file};
     if (statistics_take(&statistics, data->training_matrix, data->training_rows,
                         options->scaling_method) != 0)
         return -1;
@@ -178,7 +182,7 @@ int scale_and_train(struct run_data *data, const struct run_options *options)
     if (result == 0)
         result = svm_create_model_with_statistics(
             data->label_vector, data->training_matrix, FEATURE_COUNT, data->training_rows,
-            model_file, options->svm_c, options->svm_gamma, statistics_file,
+            &files, options->svm_c, options->svm_gamma,
             scaling_uses_training_statistics(options->scaling_method) ? &statistics : NULL);
     scaling_statistics_free(&statistics);
     return result;
