@@ -1,10 +1,8 @@
 /*
  * A model and its ".scl" shared by several processes, through the library
- * as a host loads it, under scaling methods 2 and 4 (which read both files):
+ * as a host loads it, under scaling methods 2 and 4 (which read both files);
+ * shared_model_runs has trainers and predictors at once:
  *
- *   model_pair_runs processes FOLDER METHOD SECONDS
- *       two trainers, each with its own C and gamma, replace the pair again
- *       and again while two predictors predict from it, for SECONDS;
  *   model_pair_runs kills FOLDER METHOD
  *       a training killed at each step of its save (in the middle of
  *       writing, before and after each rename), each kill followed by a
@@ -24,8 +22,6 @@
  * entries of barsvm.dll's import table are pointed at the wrappers.  The
  * wrappers act only in a child started with a step to act at:
  *
- *   model_pair_runs --train FOLDER METHOD SECONDS WHICH
- *   model_pair_runs --predict FOLDER METHOD SECONDS
  *   model_pair_runs --save FOLDER METHOD WHICH STEP
  *
  * --save trains model WHICH once with STEP armed: "write" kills the process
@@ -38,6 +34,7 @@
 #define _GNU_SOURCE /* RTLD_NEXT */
 #endif
 #include "barsvm.h"
+#include "child_process.h"
 #include "walk_bars.h"
 
 #include <stdio.h>
@@ -53,12 +50,8 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <utime.h>
-extern char **environ;
 #endif
 
 enum { HISTORY_BARS = 300, PREDICT_BARS = 40, PREDICTIONS = PREDICT_BARS - 2 };
@@ -134,7 +127,7 @@ static void die(void)
 {
     fflush(stderr);
 #ifdef _WIN32
-    TerminateProcess(GetCurrentProcess(), 137);
+    TerminateProcess(GetCurrentProcess(), CHILD_KILLED);
 #else
     raise(SIGKILL);
 #endif
@@ -263,73 +256,12 @@ static int wrappers_install(void)
 }
 #endif
 
-/* ------------------------------------------------------------------------
-   Child processes: this program started again with other arguments. */
-
 #ifdef _WIN32
-typedef HANDLE child;
-
-static int child_start(child *process, const char *arguments)
-{
-    char program[MAX_PATH];
-    char command[3 * NAME_SIZE];
-    DWORD length = GetModuleFileNameA(NULL, program, sizeof program);
-    if (length == 0 || length >= sizeof program)
-        return -1;
-    snprintf(command, sizeof command, "\"%s\" %s", program, arguments);
-    STARTUPINFOA startup;
-    PROCESS_INFORMATION information;
-    memset(&startup, 0, sizeof startup);
-    startup.cb = sizeof startup;
-    if (!CreateProcessA(NULL, command, NULL, NULL, TRUE, 0, NULL, NULL, &startup, &information))
-        return -1;
-    CloseHandle(information.hThread);
-    *process = information.hProcess;
-    return 0;
-}
-
-/* The exit code; 137 for a child that killed itself. */
-static int child_wait(child process)
-{
-    DWORD status = 1;
-    WaitForSingleObject(process, INFINITE);
-    GetExitCodeProcess(process, &status);
-    CloseHandle(process);
-    return (int)status;
-}
-
 static void folder_make(const char *name)
 {
     _mkdir(name);
 }
 #else
-typedef pid_t child;
-static const char *program_name;
-
-static int child_start(child *process, const char *arguments)
-{
-    /* arguments: words separated by single spaces, none of them quoted. */
-    char copy[3 * NAME_SIZE];
-    char *argv[10];
-    int count = 0;
-    snprintf(copy, sizeof copy, "%s", arguments);
-    argv[count++] = (char *)program_name;
-    for (char *word = strtok(copy, " "); word != NULL && count < 9; word = strtok(NULL, " "))
-        argv[count++] = word;
-    argv[count] = NULL;
-    return posix_spawn(process, program_name, NULL, NULL, argv, environ) == 0 ? 0 : -1;
-}
-
-static int child_wait(child process)
-{
-    int status;
-    if (waitpid(process, &status, 0) != process)
-        return 1;
-    if (WIFSIGNALED(status))
-        return WTERMSIG(status) == SIGKILL ? 137 : 1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-}
-
 static void folder_make(const char *name)
 {
     mkdir(name, 0777);
@@ -439,40 +371,6 @@ static int tally_report(const char *what, const struct tally *tally)
 /* ------------------------------------------------------------------------
    The children. */
 
-static int train_loop(const char *folder, double seconds, int which)
-{
-    char shared[NAME_SIZE];
-    name_make(shared, folder, "shared");
-    long runs = 0, failed = 0;
-    time_t end = time(NULL) + (time_t)seconds;
-    while (time(NULL) < end) {
-        runs++;
-        if (run(shared, BARSVM_TRAIN, which, NULL) != 0)
-            failed++;
-    }
-    fprintf(stderr, "trainer %d: %ld trainings, %ld failed\n", which, runs, failed);
-    return failed == 0 && runs > 0 ? 0 : 1;
-}
-
-static int predict_loop(const char *folder, double seconds)
-{
-    char stem[64];
-#ifdef _WIN32
-    snprintf(stem, sizeof stem, "predictor%lu", (unsigned long)GetCurrentProcessId());
-#else
-    snprintf(stem, sizeof stem, "predictor%lu", (unsigned long)getpid());
-#endif
-    if (expected_make(folder, stem) != 0)
-        return 1;
-    char shared[NAME_SIZE];
-    name_make(shared, folder, "shared");
-    struct tally tally = {0, 0, 0};
-    time_t end = time(NULL) + (time_t)seconds;
-    while (time(NULL) < end)
-        predict_once(shared, &tally);
-    return tally_report("predictor", &tally);
-}
-
 /* Trains model which once with the step of its name armed; returns 0 when
    the training returned 0, 3 when the wrappers could not be installed. */
 static int save_with_step(const char *folder, int which, const char *name)
@@ -503,37 +401,6 @@ static int save_with_step(const char *folder, int which, const char *name)
 /* ------------------------------------------------------------------------
    The three forms. */
 
-static int processes(const char *folder, const char *seconds)
-{
-    char shared[NAME_SIZE];
-    name_make(shared, folder, "shared");
-    if (run(shared, BARSVM_TRAIN, 0, NULL) != 0) {
-        fprintf(stderr, "the first model could not be made\n");
-        return 1;
-    }
-    child children[4];
-    int started = 0, result = 0;
-    for (int i = 0; i < 4; i++) {
-        char arguments[NAME_SIZE + 64];
-        if (i < MODELS)
-            snprintf(arguments, sizeof arguments, "--train %s %d %s %d", folder,
-                     scaling_method, seconds, i);
-        else
-            snprintf(arguments, sizeof arguments, "--predict %s %d %s", folder, scaling_method,
-                     seconds);
-        if (child_start(&children[started], arguments) != 0) {
-            fprintf(stderr, "could not start a child process\n");
-            result = 1;
-            break;
-        }
-        started++;
-    }
-    for (int i = 0; i < started; i++)
-        if (child_wait(children[i]) != 0)
-            result = 1;
-    return result;
-}
-
 static int kills(const char *folder)
 {
     static const char *const steps[] = {"write", "before-1", "after-1", "before-2", "after-2"};
@@ -561,7 +428,7 @@ static int kills(const char *folder)
             return 1;
         }
         int status = child_wait(killed);
-        if (status != 137) {
+        if (status != CHILD_KILLED) {
             fprintf(stderr, "the save was not killed at step %s (exit %d)\n", steps[s], status);
             result = 1;
         }
@@ -623,15 +490,9 @@ static int race(const char *folder, int rounds)
 int main(int argc, char **argv)
 {
     walk_bars_make(&bars, HISTORY_BARS, 7);
-#ifndef _WIN32
-    program_name = argv[0];
-#endif
+    child_program_set(argv[0]);
     if (argc >= 4)
         scaling_method = atoi(argv[3]);
-    if (argc == 5 && strcmp(argv[1], "processes") == 0) {
-        folder_make(argv[2]);
-        return processes(argv[2], argv[4]);
-    }
     if (argc == 4 && strcmp(argv[1], "kills") == 0) {
         folder_make(argv[2]);
         return kills(argv[2]);
@@ -640,12 +501,8 @@ int main(int argc, char **argv)
         folder_make(argv[2]);
         return race(argv[2], atoi(argv[4]));
     }
-    if (argc == 6 && strcmp(argv[1], "--train") == 0)
-        return train_loop(argv[2], atof(argv[4]), atoi(argv[5]));
-    if (argc == 5 && strcmp(argv[1], "--predict") == 0)
-        return predict_loop(argv[2], atof(argv[4]));
     if (argc == 6 && strcmp(argv[1], "--save") == 0)
         return save_with_step(argv[2], atoi(argv[4]), argv[5]);
-    fprintf(stderr, "usage: model_pair_runs processes|kills|race FOLDER METHOD [SECONDS|ROUNDS]\n");
+    fprintf(stderr, "usage: model_pair_runs kills|race FOLDER METHOD [ROUNDS]\n");
     return 2;
 }
