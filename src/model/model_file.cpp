@@ -100,6 +100,7 @@ int pair_replace(struct file_writer *model_writer, const struct model_pair_files
                  unsigned long long fingerprint, const struct scaling_statistics *statistics)
 {
     struct process_lock lock;
+    errno = 0;
     if (process_lock_acquire(&lock, files->lock, 1) != 0) {
         int error = errno;
         file_writer_abort(model_writer);
