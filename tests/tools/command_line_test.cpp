@@ -163,6 +163,10 @@ const BadInput bad_inputs[] = {
     {"bad/repeated.csv", ":3:1: date 2024-01-02 repeats the row before"},
     {"bad/bad_date.csv", ":3:1: date: \"2024-13-02\" is not a date"},
     {"bad/no_close_column.csv", ":1: the header names no close column"},
+    {"bad/close_above_high.csv", ":3:20: close 11.25 is above high 11"},
+    {"bad/huge_close.csv", ":3:15: high: 1e308 is above the largest price taken, 1e15"},
+    {"bad/day_or_month_first.csv",
+     ":2:1: date: \"08/09/2004\" may be day or month first: say which with --date-format"},
 };
 
 TEST(CommandLine, BadInputIsOneLineWithStatusTwoAndWritesNothing)
@@ -185,6 +189,44 @@ TEST(CommandLine, BadInputIsOneLineWithStatusTwoAndWritesNothing)
             EXPECT_TRUE(fs::is_empty(dir.path));
         }
     }
+}
+
+TEST(CommandLine, ANewestFirstFileWithDatesDayFirstGivesTheSameEvaluation)
+{
+    ScratchDir dir;
+    // fixtures/bars.csv newest first, its dates written as DD/MM/YYYY.
+    std::istringstream original(read_file(fixture("bars.csv")));
+    std::string header, line;
+    std::getline(original, header);
+    std::vector<std::string> rows;
+    while (std::getline(original, line))
+        rows.push_back(line.substr(8, 2) + "/" + line.substr(5, 2) + "/" + line.substr(0, 4) +
+                       line.substr(10));
+    std::string reversed = header + "\n";
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        reversed += *row + "\n";
+    const std::string path = dir.file("reversed.csv");
+    write_file(path, reversed);
+
+    const std::string settings = " --history 40 --step 7 --horizon 5 --stop 100 --target 100";
+    ToolRun oldest_first = run_tool("evaluate " + quoted(fixture("bars.csv")) + settings +
+                                        " --json " + quoted(dir.file("a.json")),
+                                    dir.path);
+    ASSERT_EQ(oldest_first.status, 0) << oldest_first.err;
+    ToolRun newest_first = run_tool("evaluate " + quoted(path) + " --date-format dd/mm/yyyy" +
+                                        settings + " --json " + quoted(dir.file("b.json")),
+                                    dir.path);
+    ASSERT_EQ(newest_first.status, 0) << newest_first.err;
+    EXPECT_EQ(newest_first.err, path + ": note: the bars run newest first; read in reverse\n");
+    EXPECT_EQ(read_json(dir.file("a.json"))["evaluation"],
+              read_json(dir.file("b.json"))["evaluation"]);
+
+    ToolRun unsaid = run_tool("evaluate " + quoted(path) + settings, dir.path);
+    EXPECT_EQ(unsaid.status, 2);
+    EXPECT_NE(unsaid.err.find("--date-format DD/MM/YYYY"), std::string::npos) << unsaid.err;
+    ToolRun unknown = run_tool("evaluate " + quoted(path) + " --date-format %d/%m/%Y", dir.path);
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("--date-format"), std::string::npos) << unknown.err;
 }
 
 TEST(CommandLine, TooFewBarsAndAMissingModelAreBadInput)

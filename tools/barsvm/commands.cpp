@@ -35,6 +35,7 @@ struct RunFailure : std::runtime_error {
 
 struct Options {
     std::string csv;
+    std::string date_format = "auto";
     std::vector<std::string> series;
     Settings settings;
     std::string json;
@@ -58,9 +59,21 @@ void add_input_options(CLI::App *command, Options &o)
 {
     command
         ->add_option("csv", o.csv,
-                     "Bars as CSV, oldest first: a header naming date (or time), "
+                     "Bars as CSV, oldest or newest first: a header naming date (or time), "
                      "open, high, low, close and optionally volume")
         ->required();
+    command
+        ->add_option("--date-format", o.date_format,
+                     std::string("How the dates are written: ") + date_format_names +
+                         " (auto takes every form but DD/MM/YYYY and MM/DD/YYYY)")
+        ->capture_default_str()
+        ->check(CLI::Validator(
+            [](std::string &text) {
+                DateFormat format;
+                return parse_date_format(text, &format) ? std::string()
+                                                        : std::string("not a date format");
+            },
+            "FORMAT"));
     command
         ->add_option("--series", o.series,
                      "The nine feature series, in groups of three: sma or ema, a length and "
@@ -154,7 +167,12 @@ Input load_input(const Options &o)
     std::error_code error;
     if (fs::is_directory(o.csv, error))
         throw InputError(o.csv + ": is a folder, not a CSV file");
-    input.file = read_bar_file(o.csv);
+    DateFormat date_format = DateFormat::AUTO;
+    parse_date_format(o.date_format, &date_format);
+    input.file = read_bar_file(o.csv, date_format);
+    if (input.file.newest_first)
+        std::fprintf(stderr, "%s: note: the bars run newest first; read in reverse\n",
+                     o.csv.c_str());
     input.history = build_history(input.file, input.series);
     return input;
 }
