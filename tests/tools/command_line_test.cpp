@@ -1,10 +1,9 @@
 // The tool as a user runs it: help and version, train then predict against
-// a direct Example5 call, the chart's PNG, and the refusals of bad input.
+// a direct Example5 call, its output files, and the refusals of bad input.
 #include "barsvm.h"
 #include "test_support.h"
 #include "tool_runner.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -129,23 +128,37 @@ TEST(CommandLine, TrainThenPredictGivesTheDirectCallsPredictions)
     EXPECT_EQ(rows[5]["date"], "2021-06-18");
 }
 
-TEST(CommandLine, ChartIsAPngOfTheAskedSize)
+TEST(CommandLine, OutputFoldersAreMadeAndDashIsStandardOutput)
 {
     ScratchDir dir;
-    ToolRun run = run_tool("evaluate " + quoted(fixture("bars.csv")) +
-                               " --history 40 --step 7 --horizon 5 --stop 100 --target 100"
-                               " --width 640 --height 360 --chart " +
-                               quoted(dir.file("chart.png")),
-                           dir.path);
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("chart: " + dir.file("chart.png")), std::string::npos) << run.out;
-    cairo_surface_t *png = cairo_image_surface_create_from_png(dir.file("chart.png").c_str());
-    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
-    EXPECT_EQ(cairo_image_surface_get_width(png), 640);
-    EXPECT_EQ(cairo_image_surface_get_height(png), 360);
-    cairo_surface_destroy(png);
-    // Only the chart is left in the folder: no temporary file.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+    const std::string csv = quoted(fixture("bars.csv"));
+    const std::string settings = " --horizon 5 --stop 100 --target 100";
+    ToolRun train = run_tool("train " + csv + settings + " --model " +
+                                 quoted(dir.file("models/daily/m")) + " --json " +
+                                 quoted(dir.file("out/train.json")),
+                             dir.path);
+    ASSERT_EQ(train.status, 0) << train.err;
+    EXPECT_TRUE(fs::is_regular_file(dir.file("models/daily/m.mod")));
+    EXPECT_EQ(read_json(dir.file("out/train.json"))["command"], "train");
+
+    // With --json -, standard output holds the JSON alone and the text
+    // goes to standard error.
+    ToolRun evaluate =
+        run_tool("evaluate " + csv + settings + " --history 40 --step 7 --json -", dir.path);
+    ASSERT_EQ(evaluate.status, 0) << evaluate.err;
+    EXPECT_EQ(nlohmann::json::parse(evaluate.out)["command"], "evaluate");
+    EXPECT_NE(evaluate.err.find("walk-forward"), std::string::npos) << evaluate.err;
+
+    // A folder on the way that is a file is refused before any work.
+    write_file(dir.file("plain"), "x");
+    ToolRun blocked =
+        run_tool("train " + csv + settings + " --model " + quoted(dir.file("m")) + " --json " +
+                     quoted(dir.file("plain/t.json")),
+                 dir.path);
+    EXPECT_EQ(blocked.status, 2);
+    EXPECT_EQ(blocked.err, dir.file("plain/t.json") + ": cannot be written: " + dir.file("plain") +
+                               " is not a folder\n");
+    EXPECT_FALSE(fs::exists(dir.file("m.mod")));
 }
 
 struct BadInput {

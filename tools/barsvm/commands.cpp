@@ -159,6 +159,9 @@ Input load_input(const Options &o)
         if (!problem.empty())
             throw InputError(*path + ": cannot be written: " + problem);
     }
+    std::string chart_problem = o.chart.empty() ? "" : chart_path_problem(o.chart);
+    if (!chart_problem.empty())
+        throw InputError("--chart " + o.chart + ": " + chart_problem);
     if (!o.model.empty()) {
         std::string problem = output_path_problem(o.model + ".mod");
         if (!problem.empty())
@@ -266,6 +269,12 @@ struct WorkFolder {
     std::string path;
 };
 
+// Where the text goes: stdout, unless a file named "-" takes it.
+FILE *open_output(const Options &o)
+{
+    return open_tool_output(o.verbose, o.json == "-" || o.chart == "-");
+}
+
 // The results reach their reader only once flushed: a failure there (a
 // full disk, a closed pipe) is a failed run.
 int finish_output(FILE *out)
@@ -298,7 +307,10 @@ int train(const Options &o)
     const History &h = input.history;
     int history_bars = o.history_bars > 0 ? o.history_bars : h.size();
     too_few_bars(h, std::max(history_bars, o.settings.horizon + 3), "training");
-    FILE *out = open_tool_output(o.verbose);
+    FILE *out = open_output(o);
+    std::string folder_problem = make_parent_folders(o.model + ".mod");
+    if (!folder_problem.empty())
+        throw RunFailure(o.model + ".mod: " + folder_problem);
     if (train_run(h, 0, history_bars, o.settings, o.model) != 0)
         throw RunFailure("the training run failed (the line above says why)");
     std::vector<double> labels = training_labels(h, 0, history_bars, o.settings);
@@ -334,7 +346,7 @@ int predict(const Options &o)
     std::error_code error;
     if (!fs::is_regular_file(o.model + ".mod", error))
         throw InputError(o.model + ".mod: no such model (train one with barsvm train)");
-    FILE *out = open_tool_output(o.verbose);
+    FILE *out = open_output(o);
     std::vector<double> predictions;
     if (predict_run(h, 0, o.predict_bars, o.settings, o.model, predictions) != 0)
         throw RunFailure("the prediction run failed (the line above says why)");
@@ -361,7 +373,7 @@ int evaluate(const Options &o)
     const History &h = input.history;
     too_few_bars(h, o.history_bars + 1, "--history " + std::to_string(o.history_bars));
     WalkForwardPlan plan = plan_of(o, h);
-    FILE *out = open_tool_output(o.verbose);
+    FILE *out = open_output(o);
     WorkFolder folder;
     Evaluation evaluation;
     {
@@ -426,7 +438,7 @@ int tune_command(const Options &o)
     jobs = std::min(jobs, (int)grid.size());
     TuneMetric metric = o.metric == "points" ? TuneMetric::POINTS : TuneMetric::ACCURACY;
 
-    FILE *out = open_tool_output(o.verbose);
+    FILE *out = open_output(o);
     WorkFolder folder;
     TuneResult result;
     {
