@@ -192,8 +192,10 @@ TEST(CommandLine, BadInputIsOneLineWithStatusTwoAndWritesNothing)
                                quoted(dir.file("out.json"));
             if (std::string(command) == "train" || std::string(command) == "predict")
                 args += " --model " + quoted(dir.file("model"));
+#ifndef _WIN32
             else
                 args += " --chart " + quoted(dir.file("chart.png"));
+#endif
             ToolRun run = run_tool(args, dir.path);
             EXPECT_EQ(run.status, 2);
             EXPECT_EQ(run.err.rfind(fixture(bad.file) + bad.where, 0), 0u) << run.err;
@@ -241,6 +243,21 @@ TEST(CommandLine, ANewestFirstFileWithDatesDayFirstGivesTheSameEvaluation)
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.err.find("--date-format"), std::string::npos) << unknown.err;
 }
+
+#ifdef _WIN32
+TEST(CommandLine, ChartsNeedTheLinuxBuild)
+{
+    ScratchDir dir;
+    ToolRun run = run_tool("evaluate " + quoted(fixture("bars.csv")) + " --history 40 --chart " +
+                               quoted(dir.file("c.png")),
+                           dir.path);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "--chart " + dir.file("c.png") +
+                           ": charts need the Linux build of barsvm (cairo, which draws them, has "
+                           "no Windows build)\n");
+    EXPECT_TRUE(fs::is_empty(dir.path));
+}
+#endif
 
 TEST(CommandLine, TooFewBarsAndAMissingModelAreBadInput)
 {

@@ -396,7 +396,7 @@ int evaluate(const Options &o)
     char title[256];
     std::snprintf(title, sizeof title,
                   "%s: walk-forward, accuracy %s (majority %s, always none %s), %s points",
-                  fs::path(o.csv).filename().c_str(), percent(evaluation.model.accuracy).c_str(),
+                  fs::path(o.csv).filename().string().c_str(), percent(evaluation.model.accuracy).c_str(),
                   percent(evaluation.majority.accuracy).c_str(),
                   percent(evaluation.none.accuracy).c_str(),
                   signed_points(evaluation.outcome.total_points).c_str());
@@ -476,7 +476,7 @@ int tune_command(const Options &o)
     char title[256];
     std::snprintf(title, sizeof title,
                   "%s: test period, C %g, gamma %g, accuracy %s (majority %s), %s points",
-                  fs::path(o.csv).filename().c_str(), best.svm_c, best.svm_gamma,
+                  fs::path(o.csv).filename().string().c_str(), best.svm_c, best.svm_gamma,
                   percent(result.test.model.accuracy).c_str(),
                   percent(result.test.majority.accuracy).c_str(),
                   signed_points(result.test.outcome.total_points).c_str());
@@ -506,6 +506,9 @@ int barsvm_main(int argc, char **argv)
                  "machine on bars from a CSV file"};
     app.set_version_flag("--version", "barsvm " BARSVM_TOOL_VERSION);
     app.require_subcommand(1);
+    // The same options on every platform: a path such as /data/bars.csv is
+    // not a Windows-style /option.
+    app.allow_windows_style_options(false);
     Options train_o, predict_o, evaluate_o, tune_o;
 
     CLI::App *train_c = app.add_subcommand("train", "Train one model on the newest bars");

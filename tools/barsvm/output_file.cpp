@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <sys/stat.h>
 #ifdef _WIN32
+#include <direct.h>
 #include <io.h>
+#include <random>
 #include <windows.h>
 #else
 #include <unistd.h>
@@ -118,3 +120,25 @@ std::string output_path_problem(const std::string &path)
     }
     return "";
 }
+
+#ifdef _WIN32
+char *mkdtemp(char *pattern)
+{
+    size_t length = std::strlen(pattern);
+    if (length < 6 || std::strcmp(pattern + length - 6, "XXXXXX") != 0) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 100; attempt++) {
+        for (size_t k = length - 6; k < length; k++)
+            pattern[k] = letters[entropy() % (sizeof letters - 1)];
+        if (_mkdir(pattern) == 0)
+            return pattern;
+        if (errno != EEXIST)
+            return nullptr;
+    }
+    return nullptr;
+}
+#endif

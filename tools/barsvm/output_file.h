@@ -23,4 +23,11 @@ std::string make_parent_folders(const std::string &path);
 // costs nothing.
 std::string output_path_problem(const std::string &path);
 
+#ifdef _WIN32
+// POSIX's mkdtemp, which mingw-w64 lacks: makes a new folder named
+// `pattern` with its six final X replaced, and returns `pattern`, or null
+// with errno set.
+char *mkdtemp(char *pattern);
+#endif
+
 #endif
