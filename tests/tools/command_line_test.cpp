@@ -148,6 +148,9 @@ TEST(CommandLine, OutputFoldersAreMadeAndDashIsStandardOutput)
     ASSERT_EQ(evaluate.status, 0) << evaluate.err;
     EXPECT_EQ(nlohmann::json::parse(evaluate.out)["command"], "evaluate");
     EXPECT_NE(evaluate.err.find("walk-forward"), std::string::npos) << evaluate.err;
+    ToolRun both = run_tool("evaluate " + csv + " --json - --chart -", dir.path);
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.err, "--json - and --chart -: standard output takes one file only\n");
 
     // A folder on the way that is a file is refused before any work.
     write_file(dir.file("plain"), "x");

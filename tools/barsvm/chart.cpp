@@ -208,8 +208,9 @@ void draw(cairo_t *cr, const ChartData &data, int width, int height)
     draw_line(cr, prices, data.close, 0x3060A0, 1.4);
     size_t count = data.close.size();
     double mark = std::clamp(font * 0.4, 3.0, 6.0);
-    for (const SignalMark &m :
-         signal_marks(data.close, data.signal, (size_t)std::max(1.0, prices.width / (mark * 2.5)))) {
+    // Room for a mark every two and a half mark widths.
+    size_t slots = (size_t)std::max(1.0, prices.width / (mark * 2.5));
+    for (const SignalMark &m : signal_marks(data.close, data.signal, slots)) {
         double x = prices.x_of(m.at, count), y = prices.y_of(m.price);
         set_colour(cr, m.buy ? 0x1A9641 : 0xD7191C);
         triangle(cr, x, m.buy ? y + mark * 1.8 : y - mark * 1.8, mark, m.buy);

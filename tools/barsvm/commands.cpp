@@ -159,6 +159,8 @@ Input load_input(const Options &o)
         if (!problem.empty())
             throw InputError(*path + ": cannot be written: " + problem);
     }
+    if (o.json == "-" && o.chart == "-")
+        throw InputError("--json - and --chart -: standard output takes one file only");
     std::string chart_problem = o.chart.empty() ? "" : chart_path_problem(o.chart);
     if (!chart_problem.empty())
         throw InputError("--chart " + o.chart + ": " + chart_problem);
@@ -396,7 +398,8 @@ int evaluate(const Options &o)
     char title[256];
     std::snprintf(title, sizeof title,
                   "%s: walk-forward, accuracy %s (majority %s, always none %s), %s points",
-                  fs::path(o.csv).filename().string().c_str(), percent(evaluation.model.accuracy).c_str(),
+                  fs::path(o.csv).filename().string().c_str(),
+                  percent(evaluation.model.accuracy).c_str(),
                   percent(evaluation.majority.accuracy).c_str(),
                   percent(evaluation.none.accuracy).c_str(),
                   signed_points(evaluation.outcome.total_points).c_str());
