@@ -443,8 +443,8 @@ extern "C" {
  *     iterations for each pair of labels (100 per row when that is more),
  *     which a huge svm_c on rows that cannot be told apart (identical rows
  *     with different labels) or a gamma near 0 reaches: such a call runs
- *     for minutes, about 30 s for 600 bars and nearly 3 minutes for 3,000
- *     at svm_c 1e184.  The library sets no tighter bound, since any that
+ *     for minutes, about 35 s for 600 bars and over 3 minutes for 3,000
+ *     at svm_c 1e184 on one thread.  The library sets no tighter bound, since any that
  *     ends a run sooner changes models that ordinary inputs train.
  */
 BARSVM_API int BARSVM_CALL Example5(
