@@ -444,8 +444,10 @@ extern "C" {
  *     which a huge svm_c on rows that cannot be told apart (identical rows
  *     with different labels) or a gamma near 0 reaches: such a call runs
  *     for minutes, about 35 s for 600 bars and over 3 minutes for 3,000
- *     at svm_c 1e184 on one thread.  The library sets no tighter bound, since any that
- *     ends a run sooner changes models that ordinary inputs train.
+ *     at svm_c 1e184 on one thread.  The library keeps libsvm's limit: a
+ *     lower one would also cut short long but sound trainings of many rows
+ *     and change their models, and no bound on svm_c tells a harmful C
+ *     from a large sound one.
  */
 BARSVM_API int BARSVM_CALL Example5(
     const double *bar_stamp, const double *entry_price,
