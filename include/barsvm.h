@@ -231,12 +231,18 @@ extern "C" {
  *     any other value scales nothing, and a bar's prediction depends on
  *        the model alone.
  *
- * A column whose standard deviation or range is 0 is only shifted.  A
- * prediction-only run under 2 or 4 needs the ".scl" of the training run
- * that wrote its ".mod": it stops with "can't open file NAME.scl" when that
- * file is missing, damaged, or written for another method or another model.
- * Methods 1 and 3 neither write nor read a ".scl", and a stale one changes
- * nothing.
+ * A column whose standard deviation or range is 0 is only shifted.  Every
+ * statistic is checked before it scales anything: one that is not a finite
+ * number (a deviation or range that overflows, from features near 1e154
+ * or 1e308, a tiny point_size) stops the run with "feature N: the standard
+ * deviation of the training rows is not a finite number" (or the mean,
+ * range, mid-range; of the prediction rows), and a range so small that its
+ * half is 0 with "feature N: the range of the training rows is too small
+ * to scale by".  A prediction-only run under 2 or 4 needs the ".scl" of the
+ * training run that wrote its ".mod": it stops with "can't open file
+ * NAME.scl" when that file is missing, damaged, or written for another
+ * method or another model.  Methods 1 and 3 neither write nor read a
+ * ".scl", and a stale one changes nothing.
  *
  * extra_output 1 (BARSVM_OUTPUT_REPORT) makes a prediction run (modes 2
  * and 3) write the report ".out"; 2 (BARSVM_OUTPUT_RANGES) makes a run
@@ -252,28 +258,36 @@ extern "C" {
  * it keep their effects and none after it runs:
  *
  *     1. the arguments and counts are checked        (nothing is written)
- *     2. the training and prediction rows are built and their series
- *        checked
- *     3. under scaling 1 and 3: the prediction rows are scaled (".rg2")
- *     4. the training rows are scaled (".rg1") and checked, the model is
+ *     2. the training and prediction rows are built and their series and
+ *        features checked
+ *     3. under scaling 1 and 3: the prediction rows are scaled and checked
+ *        (".rg2")
+ *     4. the training rows are scaled and checked (".rg1"), the model is
  *        trained, checked and saved (".scl", then ".mod")
  *     5. the model is loaded (under 2 and 4 with its ".scl", which then
- *        scales the prediction rows, ".rg2"), the rows are predicted and
- *        prediction_buffer is filled
+ *        scales the prediction rows), the rows are checked (".rg2"), they
+ *        are predicted and prediction_buffer is filled
  *     6. the report ".out"
  *     7. the export files: ".csv", or ".trn" and then ".tst"
  *
  * So prediction_buffer is untouched by a run that fails before stage 5 has
  * finished, and a run in mode 3 whose export fails returns -1 with
  * prediction_buffer filled and the model and the report written.  A range
- * file that cannot be written prints its line, and the run goes on.
+ * file is written only once its statistics and the rows they scaled passed
+ * their checks; one that cannot be written prints its line, and the run
+ * goes on.
  *
  * Files are replaced whole.  Every file is written to a temporary file in
  * its own folder (".barsvm-<16 hexadecimal digits>.tmp") and renamed into
  * place only when every write and the close succeeded: a reader finds the
  * old file or the new one, never part of one, and a file whose writing
- * fails keeps its old contents.  Only a crash of the process in the middle
- * of a write leaves a temporary file behind.  The model replaces the old
+ * fails keeps its old contents.  The temporary file is flushed to the disk
+ * before its rename (fsync; FlushFileBuffers), and on POSIX the folder
+ * after it, so that a power loss leaves the old file or the new one whole;
+ * this costs a training run a few milliseconds.  Only a process killed in
+ * the middle of a write leaves a temporary file behind; its first eight
+ * digits name the file it was to replace, and the next run that writes
+ * that file removes those older than an hour.  The model replaces the old
  * one only when it passes the check that a prediction run makes: otherwise
  * "the trained model would not load; NAME left as it was".  A name held by
  * a directory, FIFO, device or read-only file is refused with "can't open
@@ -285,7 +299,8 @@ extern "C" {
  * Result.  0 when the run finished, -1 when it stopped, after one of these
  * lines on stderr:
  *
- *     Not enough memory            an allocation failed, libsvm's included
+ *     Not enough memory            an allocation failed, libsvm's and the
+ *                                  C runtime's own (an fopen) included
  *                                  (every block of the run is released and
  *                                  the earlier model stays as it was), or
  *                                  too few bars for a row
@@ -304,10 +319,19 @@ extern "C" {
  *     svm_c must be a finite number
  *     svm_gamma must be a finite number
  *     bar N: SERIES is not a finite number
+ *     bar N: feature F is not a finite number
+ *                                  finite series whose difference, divided
+ *                                  by point_size, overflows
+ *     feature N: the STATISTIC of the training rows is not a finite number
+ *     feature N: the range of the training rows is too small to scale by
+ *                                  (of the prediction rows: under 1 and 3)
  *     bar N: the scaled features are too large for the RBF kernel
- *                                  a training row whose squared length
- *                                  would overflow the kernel (unscaled
- *                                  features near 1e154, a tiny point_size)
+ *                                  a training or prediction row whose
+ *                                  squared length would overflow the
+ *                                  kernel (unscaled features near 1e154, a
+ *                                  tiny point_size), which would give a
+ *                                  prediction row the label that the
+ *                                  model's offsets alone decide
  *     the trained model would not load; NAME left as it was
  *     libsvm's refusal of C or gamma, such as "C <= 0"
  *
@@ -338,7 +362,17 @@ extern "C" {
  *               0x1.8000000000000p+0<TAB>0x1.0000000000000p-3
  *               ...                         one line per feature column
  *           each column's line holding the fields of its range-file line
- *           as exact hexadecimal floating-point numbers.
+ *           as exact hexadecimal floating-point numbers.  The same lines
+ *           from "scaling_method" on follow for the model that the new
+ *           one replaced, when the file before held them, so that the
+ *           old model still finds its own statistics in the moment
+ *           between the two renames.  Files of one section, as release
+ *           1.0.0 wrote them, are read as before; release 1.0.0 refuses a
+ *           file of two.
+ *   ".lck"  an empty file beside the model under scaling 2 and 4, made by
+ *           the first run that saves or loads that pair: the lock between
+ *           processes (below).  It stays, and may be deleted when no run
+ *           uses the base name.
  *   ".rg1", ".rg2"  the statistics applied to the training rows and to the
  *           prediction rows (extra_output 2), one line per feature column:
  *           "%g\t%g\n" (mean, standard deviation) under scaling 1 and 2,
@@ -375,10 +409,16 @@ extern "C" {
  *     restored before the call returns), and nothing in the library
  *     changes the process locale.
  *   - One lock in the process serialises the saving and loading of model
- *     and ".scl" files, so that the threads of a process always see a
- *     model with its own statistics; between processes the fingerprint in
- *     the ".scl" tells a pair that does not belong together.  Training and
- *     prediction run outside the lock.  On Windows a model is read with
+ *     and ".scl" files, and a lock on the ".lck" file (an open-file-
+ *     description lock on Linux, LockFileEx on Windows) does the same
+ *     between processes: a training replaces the ".scl" and the ".mod" and
+ *     a prediction reads the two while holding it.  So, under scaling 2
+ *     and 4, a prediction in any process predicts with the old model or
+ *     the new one and that model's own statistics, two trainings at once
+ *     leave one matching pair, and a training killed at any point leaves a
+ *     pair that predicts (the old one, or the new one).  The system
+ *     releases the lock of a killed process.  Training and prediction run
+ *     outside both locks.  On Windows a model is read with
  *     read, write and delete sharing, and a replace that meets a reader is
  *     retried for up to 2 s, so a training in one process and a prediction
  *     in another do not make each other fail.
@@ -398,6 +438,16 @@ extern "C" {
  *     outnumber the processors (or BARSVM_THREADS, when larger), and a call
  *     that finds none free runs on its calling thread alone, with the same
  *     results.  Do not call Example5 from DllMain.
+ *   - Time: a training normally takes well under a second for a few
+ *     thousand rows, but libsvm's solver stops only after 10,000,000
+ *     iterations for each pair of labels (100 per row when that is more),
+ *     which a huge svm_c on rows that cannot be told apart (identical rows
+ *     with different labels) or a gamma near 0 reaches: such a call runs
+ *     for minutes, about 35 s for 600 bars and over 3 minutes for 3,000
+ *     at svm_c 1e184 on one thread.  The library keeps libsvm's limit: a
+ *     lower one would also cut short long but sound trainings of many rows
+ *     and change their models, and no bound on svm_c tells a harmful C
+ *     from a large sound one.
  */
 BARSVM_API int BARSVM_CALL Example5(
     const double *bar_stamp, const double *entry_price,
@@ -422,8 +472,11 @@ BARSVM_API int BARSVM_CALL Example5(
  * Handles are the library's own numbers, not the system's descriptors or
  * HANDLEs.  A handle that gFileOpen did not return (0, 1, 2, another
  * library's descriptor) or that was closed gets the failure result of each
- * function and never reaches a file, not even one opened after it.  At
- * most 4096 handles are open at once.
+ * function and never reaches a file, not even one opened after it: no
+ * number is ever given out twice in a process.  At most 4096 handles are
+ * open at once, and the numbers last for some two thousand million opens
+ * (each of the 4096 places serves 524,287), after which every gFileOpen
+ * fails.
  *
  * gFileOpen(path, mode) opens the file, or creates it empty when it is
  * missing (in every mode, mode 1 too), for reading (mode 1), writing (2) or
@@ -431,8 +484,11 @@ BARSVM_API int BARSVM_CALL Example5(
  * write overwrites from the first byte and appending needs a seek to the
  * end first.  While a handle is open other openers may only read the file
  * and nobody may delete it; while a handle that writes is open, nobody else
- * may open it.  Returns the handle, or -1 (another mode, a file that can be
- * neither opened nor created, 4096 handles open).
+ * may open it.  Only regular files are opened: a folder, device (NUL,
+ * /dev/null) or FIFO is refused at once, without waiting for a peer.
+ * Returns the handle, or -1 (another mode, a file that can be neither
+ * opened nor created, a file that is not regular, 4096 handles open); an
+ * open refused because 4096 handles are open creates no file.
  *
  * gFileClose(handle) releases the handle.  Returns nonzero, or 0 for a
  * handle that is not open.
@@ -452,8 +508,9 @@ BARSVM_API int BARSVM_CALL Example5(
  * gFileSeek(handle, distance, origin) moves the position by distance from
  * the start (origin 0), the position (1) or the end (2).  Returns the new
  * position from the start, or 0xFFFFFFFF (-1 to a signed reader) for a
- * handle that is not open, another origin, or a position before the start,
- * which leaves the position as it was.
+ * handle that is not open, another origin, or a position before the start
+ * or at 0xFFFFFFFF or beyond (which the result could not tell from a
+ * failure), which leaves the position as it was.
  *
  * gFileSize(handle) returns the file's size without moving the position,
  * or 0xFFFFFFFF on failure.  Positions and sizes are the low 32 bits: files

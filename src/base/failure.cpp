@@ -1,5 +1,6 @@
 #include "base/failure.h"
 
+#include <errno.h>
 #include <stdio.h>
 
 namespace {
@@ -23,6 +24,13 @@ int failure_report_about(enum failure failure, const char *subject)
 {
     fprintf(stderr, failure_lines[failure], subject);
     return -1;
+}
+
+int failure_report_file(enum failure failure, const char *file_name, int error)
+{
+    if (error == ENOMEM)
+        return failure_report(FAILURE_NO_MEMORY);
+    return failure_report_about(failure, file_name);
 }
 
 int failure_report_at(enum failure failure, int number)

@@ -27,7 +27,9 @@
     XX(ROW_NOT_FINITE, "training row %d holds a value that is not finite")                   \
     XX(ROW_TOO_LARGE, "training row %d is too large for the RBF kernel")                     \
     XX(BAR_TOO_LARGE, "bar %d: the scaled features are too large for the RBF kernel")        \
-    XX(SERIES_NOT_FINITE, "bar %d: %s is not a finite number")
+    XX(SERIES_NOT_FINITE, "bar %d: %s is not a finite number")                              \
+    XX(STATISTIC_NOT_FINITE, "feature %d: the %s is not a finite number")                    \
+    XX(RANGE_TOO_SMALL, "feature %d: the range of the %s rows is too small to scale by")
 
 enum failure {
 #define FAILURE_IDENTIFIER(identifier, text) FAILURE_##identifier,
@@ -45,6 +47,13 @@ int failure_report_about(enum failure failure, const char *subject);
 
 /* A line about a training row or a bar, by its number. */
 int failure_report_at(enum failure failure, int number);
+
+/* The line about a file that a call of the C library failed to open,
+   write or close, error being the errno that the call left: "Not enough
+   memory" for ENOMEM, which the C runtime gives when its own allocation
+   (of a FILE, of a stream's buffer) fails, the line of failure naming
+   file_name otherwise. */
+int failure_report_file(enum failure failure, const char *file_name, int error);
 
 /* A line about a bar and a subject of it. */
 int failure_report_at_about(enum failure failure, int number, const char *subject);

@@ -2,6 +2,7 @@
 
 #include "base/failure.h"
 
+#include <errno.h>
 #include <stdarg.h>
 
 namespace {
@@ -29,10 +30,12 @@ int file_writer_begin(struct file_writer *writer, const char *file_name, const c
 {
     if (prepare(writer, file_name, shown_name) != 0)
         return -1;
+    errno = 0;
     writer->stream = fopen(writer->temp_name, "w");
     if (writer->stream == NULL) {
+        int error = errno;
         remove(writer->temp_name);
-        return refused(writer);
+        return failure_report_file(FAILURE_CANNOT_OPEN, writer->shown_name, error);
     }
     return 0;
 }
@@ -60,17 +63,22 @@ void file_writer_puts(struct file_writer *writer, const char *text)
         writer->failed = 1;
 }
 
+int file_writer_close(struct file_writer *writer)
+{
+    if (writer->stream == NULL)
+        return 0;
+    /* A buffered write can fail as late as the flush that fclose makes,
+       and ferror keeps any failure that a write did not return. */
+    int failed = writer->failed || fflush(writer->stream) != 0 || ferror(writer->stream);
+    failed |= fclose(writer->stream) != 0;
+    writer->stream = NULL;
+    return failed ? file_writer_fail(writer) : 0;
+}
+
 int file_writer_commit(struct file_writer *writer)
 {
-    if (writer->stream != NULL) {
-        /* A buffered write can fail as late as the flush that fclose makes,
-           and ferror keeps any failure that a write did not return. */
-        int failed = writer->failed || fflush(writer->stream) != 0 || ferror(writer->stream);
-        failed |= fclose(writer->stream) != 0;
-        writer->stream = NULL;
-        if (failed)
-            return file_writer_fail(writer);
-    }
+    if (file_writer_close(writer) != 0)
+        return -1;
     if (file_replace(writer->temp_name, writer->target) != 0)
         return file_writer_fail(writer);
     return 0;
@@ -78,8 +86,9 @@ int file_writer_commit(struct file_writer *writer)
 
 int file_writer_fail(struct file_writer *writer)
 {
+    int error = errno;
     file_writer_abort(writer);
-    return failure_report_about(FAILURE_CANNOT_WRITE, writer->shown_name);
+    return failure_report_file(FAILURE_CANNOT_WRITE, writer->shown_name, error);
 }
 
 void file_writer_abort(struct file_writer *writer)

@@ -21,7 +21,8 @@
  * "can't open file NAME" when the file cannot be created (a missing or
  * unwritable folder; a target that is a directory, FIFO, device or other
  * special file; a read-only target), "can't write file NAME" when a write,
- * the flush, the close or the rename fails later (a full disk).
+ * the flush, the close or the rename fails later (a full disk), and "Not
+ * enough memory" when the C library's call failed for want of memory.
  */
 #ifndef BARSVM_BASE_FILE_WRITER_H
 #define BARSVM_BASE_FILE_WRITER_H
@@ -58,14 +59,22 @@ void file_writer_printf(struct file_writer *writer, const char *format, ...)
     ;
 void file_writer_puts(struct file_writer *writer, const char *text);
 
-/* Flushes and closes the temporary file and, when nothing failed, renames
-   it over the target.  Returns 0, or -1 after "can't write file
+/* Flushes and closes the temporary file, so that its contents can be read
+   back and checked before file_writer_commit puts it in place.  Returns 0,
+   or -1 after "can't write file <shown_name>" with the writer ended as by
+   file_writer_fail. */
+int file_writer_close(struct file_writer *writer);
+
+/* Flushes and closes the temporary file (unless file_writer_close did) and,
+   when nothing failed, renames it over the target.  Returns 0, or -1 after "can't write file
    <shown_name>" with the target as it was and no temporary file left. */
 int file_writer_commit(struct file_writer *writer);
 
 /* Ends a writer whose contents could not be written (by the function that
    wrote them by name): removes the temporary file, leaves the target as it
-   was, writes "can't write file <shown_name>" and returns -1. */
+   was, writes "can't write file <shown_name>" and returns -1.  Called
+   right after the call that failed, whose errno ENOMEM makes the line "Not
+   enough memory" (failure_report_file). */
 int file_writer_fail(struct file_writer *writer);
 
 /* Ends a writer without a word: removes the temporary file and leaves the

@@ -30,6 +30,14 @@ int predicts(int run_mode)
     return run_mode == BARSVM_PREDICT || run_mode == BARSVM_TRAIN_AND_PREDICT;
 }
 
+/* Methods 1 and 3, which scale the prediction rows by their own statistics
+   before the training of stage 4. */
+int scales_by_own_rows(int scaling_method)
+{
+    return scaling_field_count(scaling_method) > 0 &&
+           !scaling_uses_training_statistics(scaling_method);
+}
+
 /* What must hold before any stage runs; a failure is one line on stderr. */
 int check_arguments(const struct run_data *data, const struct run_options *options)
 {
@@ -61,21 +69,53 @@ int check_arguments(const struct run_data *data, const struct run_options *optio
     return 0;
 }
 
+/* Takes from source, rows x FEATURE_COUNT, the statistics that
+   scaling_method applies: 0, or -1 after "Not enough memory" when a source
+   with rows did not give every one of them. */
+int statistics_take(struct scaling_statistics *statistics, const double *const *source, int rows,
+                    int scaling_method)
+{
+    scaling_statistics_take(statistics, source, rows, FEATURE_COUNT, scaling_method);
+    if (rows < 1 || scaling_statistics_complete(statistics))
+        return 0;
+    scaling_statistics_free(statistics);
+    return failure_report(FAILURE_NO_MEMORY);
+}
+
+/* Scales rows x FEATURE_COUNT of matrix, row j being bar first_bar + j,
+   with statistics of rows_name's rows ("training" or "prediction").  The
+   statistics are checked before they scale anything and the scaled rows
+   before the range file is written, so that a failure leaves no file.
+   Returns 0, or -1 after the line. */
+int scale_rows(const struct scaling_statistics *statistics, const char *rows_name, dmx matrix,
+               int rows, int first_bar, int extra_output, const char *range_file)
+{
+    if (scaling_statistics_check(statistics, rows_name) != 0)
+        return -1;
+    scaling_statistics_apply(statistics, matrix, rows, BARSVM_OUTPUT_NONE, range_file);
+    if (scaled_rows_check(matrix, rows, first_bar) != 0)
+        return -1;
+    scaling_statistics_record(statistics, extra_output, range_file);
+    return 0;
+}
+
 /* Loads the model of base_name, under scaling methods 2 and 4 with the
    statistics of its training run, which then scale the prediction rows;
-   null after the line on stderr when either cannot be had. */
+   null after the line on stderr when either cannot be had or the rows
+   cannot be scaled with them. */
 struct svm_model *model_load(struct run_data *data, const struct run_options *options)
 {
-    char model_file[FILE_NAME_SIZE], statistics_file[FILE_NAME_SIZE];
+    char model_file[FILE_NAME_SIZE], statistics_file[FILE_NAME_SIZE], lock_file[FILE_NAME_SIZE];
     file_name_make(model_file, options->base_name, ".mod");
     file_name_make(statistics_file, options->base_name, ".scl");
+    file_name_make(lock_file, options->base_name, ".lck");
+    const struct model_pair_files files = {model_file, statistics_file, lock_file};
     int with_statistics = scaling_uses_training_statistics(options->scaling_method);
     struct svm_model *model;
     struct scaling_statistics statistics;
     int loaded = with_statistics
-                     ? model_file_load_with_statistics(model_file, statistics_file,
-                                                       options->scaling_method, FEATURE_COUNT,
-                                                       &model, &statistics)
+                     ? model_file_load_with_statistics(&files, options->scaling_method,
+                                                       FEATURE_COUNT, &model, &statistics)
                      : model_file_load(model_file, &model);
     if (loaded == MODEL_FILE_NO_MEMORY) {
         failure_report(FAILURE_NO_MEMORY);
@@ -87,13 +127,19 @@ struct svm_model *model_load(struct run_data *data, const struct run_options *op
                                                       : model_file);
         return NULL;
     }
+    int scaled = 0;
     if (with_statistics) {
         char range_file[FILE_NAME_SIZE];
         file_name_make(range_file, options->base_name, ".rg2");
-        scaling_statistics_apply(&statistics, data->prediction_matrix, data->prediction_rows,
-                                 options->extra_output, range_file);
+        scaled = scale_rows(&statistics, "training", data->prediction_matrix,
+                            data->prediction_rows, 0, options->extra_output, range_file);
         scaling_statistics_free(&statistics);
+    } else if (!scales_by_own_rows(options->scaling_method)) {
+        /* Rows that no method scales. */
+        scaled = scaled_rows_check(data->prediction_matrix, data->prediction_rows, 0);
     }
+    if (scaled != 0)
+        svm_free_and_destroy_model(&model);
     return model;
 }
 
@@ -114,39 +160,30 @@ int predict_from_model_file(struct run_data *data, const struct run_options *opt
     return 0;
 }
 
-/* Scales the training rows, trains and saves the model.  Under scaling
-   methods 2 and 4 the statistics of the unscaled rows scale them (as
-   svm_normalize_sample would) and are saved beside the model, so that the
-   rows of a later prediction run are scaled with the very numbers that the
-   model was trained with.  A statistic without memory stops the run. */
+/* Scales the training rows with their own statistics, trains and saves the
+   model.  Under scaling methods 2 and 4 the statistics are saved beside the
+   model, so that the rows of a later prediction run are scaled with the
+   very numbers that the model was trained with. */
 int scale_and_train(struct run_data *data, const struct run_options *options)
 {
-    struct scaling_statistics statistics = {};
-    int saves_statistics = scaling_uses_training_statistics(options->scaling_method);
-    char range_file[FILE_NAME_SIZE], model_file[FILE_NAME_SIZE], statistics_file[FILE_NAME_SIZE];
+    struct scaling_statistics statistics;
+    char range_file[FILE_NAME_SIZE], model_file[FILE_NAME_SIZE], statistics_file[FILE_NAME_SIZE],
+        lock_file[FILE_NAME_SIZE];
     file_name_make(range_file, options->base_name, ".rg1");
     file_name_make(model_file, options->base_name, ".mod");
     file_name_make(statistics_file, options->base_name, ".scl");
-    if (saves_statistics) {
-        scaling_statistics_take(&statistics, data->training_matrix, data->training_rows,
-                                FEATURE_COUNT, options->scaling_method);
-        if (!scaling_statistics_complete(&statistics)) {
-            scaling_statistics_free(&statistics);
-            return failure_report(FAILURE_NO_MEMORY);
-        }
-        scaling_statistics_apply(&statistics, data->training_matrix, data->training_rows,
-                                 options->extra_output, range_file);
-    } else if (svm_normalize_sample(data->training_matrix, FEATURE_COUNT, data->training_rows,
-                                    options->scaling_method, options->extra_output,
-                                    range_file) != 0) {
+    file_name_make(lock_file, options->base_name, ".lck");
+    const struct model_pair_files files = {model_file, statistics_file, lock_file};
+    if (statistics_take(&statistics, data->training_matrix, data->training_rows,
+                        options->scaling_method) != 0)
         return -1;
-    }
-    int result = training_rows_check(data, options->horizon);
+    int result = scale_rows(&statistics, "training", data->training_matrix, data->training_rows,
+                            options->horizon, options->extra_output, range_file);
     if (result == 0)
         result = svm_create_model_with_statistics(
             data->label_vector, data->training_matrix, FEATURE_COUNT, data->training_rows,
-            model_file, options->svm_c, options->svm_gamma, statistics_file,
-            saves_statistics ? &statistics : NULL);
+            &files, options->svm_c, options->svm_gamma,
+            scaling_uses_training_statistics(options->scaling_method) ? &statistics : NULL);
     scaling_statistics_free(&statistics);
     return result;
 }
@@ -171,34 +208,43 @@ int run(struct run_data *data, const struct run_options *options)
     if (trains(run_mode) && training_rows == 0)
         return failure_report(FAILURE_NO_TRAINING_ROWS);
 
-    /* 2. The rows, then the series values that they read, before scaling
-       can spread a NaN. */
+    /* 2. The rows, then the series values that they read and the features
+       made of them, before scaling can spread a NaN. */
     if (trains(run_mode)) {
         data->training_rows = (int)training_rows;
         if (rows_build_training(data, &data->bars, &rule, options->point_size) != 0)
             return failure_report(FAILURE_NO_MEMORY);
-        if (series_check(&data->bars, options->horizon, data->training_rows) != 0)
+        if (series_check(&data->bars, options->horizon, data->training_rows) != 0 ||
+            feature_rows_check(data->training_matrix, data->training_rows,
+                               options->horizon) != 0)
             return -1;
     }
     if (predicts(run_mode)) {
         data->prediction_rows = (int)prediction_rows;
         if (rows_build_prediction(data, &data->bars, options->point_size) != 0)
             return failure_report(FAILURE_NO_MEMORY);
-        if (series_check(&data->bars, 0, data->prediction_rows) != 0)
+        if (series_check(&data->bars, 0, data->prediction_rows) != 0 ||
+            feature_rows_check(data->prediction_matrix, data->prediction_rows, 0) != 0)
             return -1;
     }
 
     /* 3. Under scaling methods 1 and 3 the prediction rows take their own
        statistics; under 2 and 4 those that the training run saved beside
        its model, as it loads in stage 5 (run mode 3 too, which predicts
-       from the files that it has just written).  base_name was checked to
-       fit every file name of the run. */
-    if (predicts(run_mode) && !scaling_uses_training_statistics(options->scaling_method)) {
+       from the files that it has just written); rows that no method
+       scales are checked there too.  base_name was checked to fit every
+       file name of the run. */
+    if (predicts(run_mode) && scales_by_own_rows(options->scaling_method)) {
         char range_file[FILE_NAME_SIZE];
         file_name_make(range_file, options->base_name, ".rg2");
-        if (svm_normalize_test(NULL, data->prediction_matrix, FEATURE_COUNT, 0,
-                               data->prediction_rows, options->scaling_method,
-                               options->extra_output, range_file) != 0)
+        struct scaling_statistics statistics;
+        if (statistics_take(&statistics, data->prediction_matrix, data->prediction_rows,
+                            options->scaling_method) != 0)
+            return -1;
+        int scaled = scale_rows(&statistics, "prediction", data->prediction_matrix,
+                                data->prediction_rows, 0, options->extra_output, range_file);
+        scaling_statistics_free(&statistics);
+        if (scaled != 0)
             return -1;
     }
     /* 4. Training. */

@@ -4,6 +4,7 @@
 #include "model/training.h"
 
 #include <math.h>
+#include <stdio.h>
 
 int series_check(const struct host_bars *bars, int first_bar, int rows)
 {
@@ -16,10 +17,23 @@ int series_check(const struct host_bars *bars, int first_bar, int rows)
     return 0;
 }
 
-int training_rows_check(const struct run_data *data, int horizon)
+int feature_rows_check(const double *const *matrix, int rows, int first_bar)
 {
-    for (int j = 0; j < data->training_rows; j++)
-        if (training_row_too_large(data->training_matrix[j], FEATURE_COUNT))
-            return failure_report_at(FAILURE_BAR_TOO_LARGE, horizon + j);
+    for (int j = 0; j < rows; j++)
+        for (int n = 0; n < FEATURE_COUNT; n++)
+            if (!isfinite(matrix[j][n])) {
+                char feature[32];
+                snprintf(feature, sizeof feature, "feature %d", n + 1);
+                return failure_report_at_about(FAILURE_SERIES_NOT_FINITE, first_bar + j,
+                                               feature);
+            }
+    return 0;
+}
+
+int scaled_rows_check(const double *const *matrix, int rows, int first_bar)
+{
+    for (int j = 0; j < rows; j++)
+        if (row_too_large_for_kernel(matrix[j], FEATURE_COUNT))
+            return failure_report_at(FAILURE_BAR_TOO_LARGE, first_bar + j);
     return 0;
 }

@@ -14,10 +14,17 @@ extern "C" BARSVM_API int BARSVM_CALL gFileOpen(const char *path, int mode)
        for any other value. */
     if (mode < 1 || mode > 3)
         return -1;
-    platform_file file = host_file_open(path, mode);
-    if (file == PLATFORM_FILE_NONE)
+    /* The slot first, so that an open that the table would refuse creates
+       no file. */
+    int reserved = handle_table_reserve();
+    if (reserved < 0)
         return -1;
-    return handle_table_add(file);
+    platform_file file = host_file_open(path, mode);
+    if (file == PLATFORM_FILE_NONE) {
+        handle_table_unreserve(reserved);
+        return -1;
+    }
+    return handle_table_fill(reserved, file);
 }
 
 extern "C" BARSVM_API int BARSVM_CALL gFileClose(int handle)

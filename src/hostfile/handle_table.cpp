@@ -3,13 +3,18 @@
 #include <stddef.h>
 
 /* A handle is generation << SLOT_BITS | slot, with a generation from 1 to
-   GENERATION_MASK: never negative, never below 4096.  A slot comes back to
-   the same generation only after 2^19 - 1 reuses, and slots are taken in
-   turn, so a stale handle could meet a new file only after some two
-   thousand million opens. */
+   GENERATION_MASK: never negative, never below 4096.  A slot whose file
+   with the last generation has been closed is retired for the life of the
+   process instead of starting again at 1, so no handle is ever given out
+   twice: a stale handle never reaches a later file.  The table runs out
+   only after 4096 * (2^19 - 1), some two thousand million, opens; from then
+   on every open fails. */
 enum { SLOT_BITS = 12, SLOT_COUNT = 1 << SLOT_BITS, GENERATION_MASK = (1 << 19) - 1 };
 
-enum slot_state { SLOT_FREE, SLOT_OPEN, SLOT_CLOSING };
+/* A reserved slot waits for the file that its open is making: the slot is
+   taken before the file is opened, so that an open refused for a full
+   table creates no file. */
+enum slot_state { SLOT_FREE, SLOT_RESERVED, SLOT_OPEN, SLOT_CLOSING, SLOT_RETIRED };
 
 struct slot {
     platform_file file;
@@ -35,15 +40,16 @@ static struct slot *open_slot(int handle)
     return slot->state == SLOT_OPEN && slot->generation == generation ? slot : NULL;
 }
 
-/* Frees a slot whose file has been closed. */
+/* Frees a slot whose file has been closed, or retires it after its last
+   generation. */
 static void slot_release(struct slot *slot)
 {
     platform_lock_acquire(&table_lock);
-    slot->state = SLOT_FREE;
+    slot->state = slot->generation == GENERATION_MASK ? SLOT_RETIRED : SLOT_FREE;
     platform_lock_release(&table_lock);
 }
 
-int handle_table_add(platform_file file)
+int handle_table_reserve(void)
 {
     platform_lock_acquire(&table_lock);
     for (unsigned tried = 0; tried < SLOT_COUNT; tried++) {
@@ -51,18 +57,33 @@ int handle_table_add(platform_file file)
         struct slot *slot = &table.slots[index];
         if (slot->state != SLOT_FREE)
             continue;
-        slot->generation = slot->generation % GENERATION_MASK + 1;
-        slot->file = file;
-        slot->users = 0;
-        slot->state = SLOT_OPEN;
+        slot->state = SLOT_RESERVED;
         table.next = index + 1;
-        int handle = (int)(slot->generation << SLOT_BITS | index);
         platform_lock_release(&table_lock);
-        return handle;
+        return (int)index;
     }
     platform_lock_release(&table_lock);
-    file_close(file);
     return -1;
+}
+
+int handle_table_fill(int reserved, platform_file file)
+{
+    struct slot *slot = &table.slots[reserved];
+    platform_lock_acquire(&table_lock);
+    slot->generation++;
+    slot->file = file;
+    slot->users = 0;
+    slot->state = SLOT_OPEN;
+    int handle = (int)(slot->generation << SLOT_BITS | (unsigned)reserved);
+    platform_lock_release(&table_lock);
+    return handle;
+}
+
+void handle_table_unreserve(int reserved)
+{
+    platform_lock_acquire(&table_lock);
+    table.slots[reserved].state = SLOT_FREE;
+    platform_lock_release(&table_lock);
 }
 
 int handle_table_use(int handle, platform_file *file)

@@ -7,7 +7,8 @@
  * that are still open are found in the table, so a closed handle, 0, 1, 2,
  * -1 or another library's descriptor reaches no file, and a stale handle
  * never reaches a file opened after it in the same slot: the slot's
- * generation has moved on.
+ * generation has moved on, and a slot is retired rather than start its
+ * generations again.
  *
  * The table, with its lock, is the process-wide state of this family,
  * besides the model lock the library's only one: handles are valid in every
@@ -21,9 +22,18 @@
 
 #include "platform/platform.h"
 
-/* Enters file, just opened, into a free slot and returns its handle, a
-   number of 4096 or more; -1, with file closed, when every slot is taken. */
-int handle_table_add(platform_file file);
+/* Takes a free slot for a file about to be opened and returns its number,
+   or -1 when every slot is taken or retired.  The slot is then either
+   filled or given back. */
+int handle_table_reserve(void);
+
+/* Enters file, just opened, into the slot that handle_table_reserve
+   returned, and returns its handle, a number of 4096 or more that the slot
+   never gave out before. */
+int handle_table_fill(int reserved, platform_file file);
+
+/* Gives back a reserved slot whose file could not be opened. */
+void handle_table_unreserve(int reserved);
 
 /* Finds handle's file for one operation and writes it to *file: 1, with the
    slot held until handle_table_done; 0, with the platform's error code set

@@ -9,8 +9,10 @@
  * libsvm's loader then read those bytes.  The statistics file beside a
  * model (saved_statistics.h) is written and read with it under the lock,
  * the model's bytes read under the lock as well, so that the threads of a
- * process always find a model with its own statistics.  Training and
- * prediction touch no shared state and stay outside it.
+ * process always find a model with its own statistics; the pair's lock
+ * file (platform.h's process_lock) does the same between processes, taken
+ * inside the model lock and held only while the pair is replaced or read.
+ * Training and prediction touch no shared state and stay outside both.
  *
  * svm_save_model allocates nothing of libsvm's, so nothing in a save
  * throws; a load's allocation failure is caught in the locked section.
@@ -28,6 +30,7 @@
 #include "platform/platform.h"
 #include "scaling/statistics_file.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -42,9 +45,10 @@ struct platform_lock model_lock = PLATFORM_LOCK_INIT;
    put in place.  A refusal writes its own line. */
 int saved_model_accepted(const char *temp_name, const char *model_file)
 {
+    errno = 0;
     FILE *file = fopen(temp_name, "rb");
     if (file == NULL) {
-        failure_report_about(FAILURE_CANNOT_WRITE, model_file);
+        failure_report_file(FAILURE_CANNOT_WRITE, model_file, errno);
         return 0;
     }
     int sound = model_check(file);
@@ -54,24 +58,93 @@ int saved_model_accepted(const char *temp_name, const char *model_file)
     return sound;
 }
 
+/* The section of the statistics file in place that belongs to the model in
+   place, so that the new statistics file keeps it: 0 with *held (to free)
+   and the section set, the section empty when there is none (no model or
+   no statistics in place, none of that model, or that model is the new one
+   again), or -1 after "Not enough memory". */
+int section_in_place(const struct model_pair_files *files, unsigned long long new_fingerprint,
+                     char **held, const char **section, size_t *section_length)
+{
+    *held = NULL;
+    *section = NULL;
+    *section_length = 0;
+    char *model_bytes;
+    size_t model_length;
+    int read = file_read_all(files->model, &model_bytes, &model_length);
+    if (read == FILE_READ_NO_MEMORY)
+        return failure_report(FAILURE_NO_MEMORY);
+    if (read != 0)
+        return 0;
+    struct model_fingerprint fingerprint;
+    model_fingerprint_begin(&fingerprint);
+    model_fingerprint_add(&fingerprint, model_bytes, model_length);
+    free(model_bytes);
+    unsigned long long in_place = model_fingerprint_end(&fingerprint);
+    if (in_place == new_fingerprint)
+        return 0;
+    size_t length;
+    read = saved_statistics_read(files->statistics, held, &length);
+    if (read == STATISTICS_FILE_NO_MEMORY)
+        return failure_report(FAILURE_NO_MEMORY);
+    if (read != 0)
+        return 0;
+    statistics_file_section(*held, length, in_place, section, section_length);
+    return 0;
+}
+
+/* Puts the pair in place, under the exclusive lock of the lock file: the
+   statistics, which keep those of the model being replaced, then the
+   model, whose writer is then ended either way. */
+int pair_replace(struct file_writer *model_writer, const struct model_pair_files *files,
+                 unsigned long long fingerprint, const struct scaling_statistics *statistics)
+{
+    struct process_lock lock;
+    errno = 0;
+    if (process_lock_acquire(&lock, files->lock, 1) != 0) {
+        int error = errno;
+        file_writer_abort(model_writer);
+        return failure_report_file(FAILURE_CANNOT_OPEN, files->lock, error);
+    }
+    char *held;
+    const char *section;
+    size_t section_length;
+    int result = section_in_place(files, fingerprint, &held, &section, &section_length);
+    if (result == 0)
+        result = saved_statistics_save(files->statistics, fingerprint, statistics, section,
+                                       section_length);
+    free(held);
+    if (result == 0)
+        result = file_writer_commit(model_writer);
+    else
+        file_writer_abort(model_writer);
+    process_lock_release(&lock);
+    return result;
+}
+
 /* libsvm writes the model by name, to the writer's temporary file; it
    checks its own writes and its fclose.  Statistics, when there are any,
    are saved for the model as written and put in place before it. */
-int save_locked(const char *model_file, const struct svm_model *model,
-                const char *statistics_file, const struct scaling_statistics *statistics)
+int save_locked(const struct model_pair_files *files, const struct svm_model *model,
+                const struct scaling_statistics *statistics)
 {
     struct file_writer writer;
-    if (file_writer_begin_by_name(&writer, model_file, model_file) != 0)
+    if (file_writer_begin_by_name(&writer, files->model, files->model) != 0)
         return -1;
+    errno = 0;
     if (svm_save_model(writer.temp_name, model) != 0)
         return file_writer_fail(&writer);
-    if (!saved_model_accepted(writer.temp_name, model_file) ||
-        (statistics != NULL &&
-         saved_statistics_save(statistics_file, writer.temp_name, statistics) != 0)) {
+    if (!saved_model_accepted(writer.temp_name, files->model)) {
         file_writer_abort(&writer);
         return -1;
     }
-    return file_writer_commit(&writer);
+    if (statistics == NULL)
+        return file_writer_commit(&writer);
+    unsigned long long fingerprint;
+    errno = 0;
+    if (model_fingerprint_of_file(writer.temp_name, &fingerprint) != 0)
+        return file_writer_fail(&writer);
+    return pair_replace(&writer, files, fingerprint, statistics);
 }
 
 /* libsvm's loader over stream, which is checked already; its blocks are
@@ -113,30 +186,58 @@ int load_locked(const char *model_file, const char *bytes, size_t length,
     return result;
 }
 
-/* The model and its statistics, both read while the lock is held, the
+/* The bytes of the model and of its statistics, read one after the other
+   under the shared lock of the lock file, so that no save in another
+   process replaces the pair in between.  0, or a MODEL_FILE_ result with
+   nothing left to free. */
+int pair_read(const struct model_pair_files *files, char **model_bytes, size_t *model_length,
+              char **statistics_bytes, size_t *statistics_length)
+{
+    struct process_lock lock;
+    int locked = process_lock_acquire(&lock, files->lock, 0) == 0;
+    int result = 0;
+    int read = file_read_all(files->model, model_bytes, model_length);
+    if (read != 0) {
+        result = read == FILE_READ_NO_MEMORY ? MODEL_FILE_NO_MEMORY : MODEL_FILE_REFUSED;
+    } else {
+        read = saved_statistics_read(files->statistics, statistics_bytes, statistics_length);
+        if (read != 0) {
+            free(*model_bytes);
+            result = read == STATISTICS_FILE_NO_MEMORY ? MODEL_FILE_NO_MEMORY
+                                                       : MODEL_FILE_STATISTICS_REFUSED;
+        }
+    }
+    if (locked)
+        process_lock_release(&lock);
+    return result;
+}
+
+/* The model and its statistics, both read while the locks are held, the
    statistics checked against the fingerprint of the very bytes loaded. */
-int load_with_statistics_locked(const char *model_file, const char *statistics_file,
-                                int scaling_method, int columns, struct svm_model **model,
+int load_with_statistics_locked(const struct model_pair_files *files, int scaling_method,
+                                int columns, struct svm_model **model,
                                 struct scaling_statistics *statistics)
 {
-    char *bytes;
-    size_t length;
-    int read = file_read_all(model_file, &bytes, &length);
-    if (read != 0)
-        return read == FILE_READ_NO_MEMORY ? MODEL_FILE_NO_MEMORY : MODEL_FILE_REFUSED;
-    int result = load_locked(model_file, bytes, length, model);
+    char *bytes, *statistics_bytes;
+    size_t length, statistics_length;
+    int result = pair_read(files, &bytes, &length, &statistics_bytes, &statistics_length);
+    if (result != 0)
+        return result;
+    result = load_locked(files->model, bytes, length, model);
     if (result == 0) {
         struct model_fingerprint fingerprint;
         model_fingerprint_begin(&fingerprint);
         model_fingerprint_add(&fingerprint, bytes, length);
-        int loaded = saved_statistics_load(statistics_file, model_fingerprint_end(&fingerprint),
-                                           scaling_method, columns, statistics);
-        if (loaded != 0) {
+        int parsed = statistics_file_parse(statistics_bytes, statistics_length, scaling_method,
+                                           columns, model_fingerprint_end(&fingerprint),
+                                           statistics);
+        if (parsed != 0) {
             svm_free_and_destroy_model(model);
-            result = loaded == STATISTICS_FILE_NO_MEMORY ? MODEL_FILE_NO_MEMORY
+            result = parsed == STATISTICS_FILE_NO_MEMORY ? MODEL_FILE_NO_MEMORY
                                                          : MODEL_FILE_STATISTICS_REFUSED;
         }
     }
+    free(statistics_bytes);
     free(bytes);
     return result;
 }
@@ -145,18 +246,19 @@ int load_with_statistics_locked(const char *model_file, const char *statistics_f
 
 int model_file_save(const char *model_file, const struct svm_model *model)
 {
-    return model_file_save_with_statistics(model_file, model, NULL, NULL);
+    const struct model_pair_files files = {model_file, NULL, NULL};
+    return model_file_save_with_statistics(&files, model, NULL);
 }
 
-int model_file_save_with_statistics(const char *model_file, const struct svm_model *model,
-                                    const char *statistics_file,
+int model_file_save_with_statistics(const struct model_pair_files *files,
+                                    const struct svm_model *model,
                                     const struct scaling_statistics *statistics)
 {
     struct c_locale_scope locale;
     if (c_locale_enter(&locale) != 0)
         return failure_report(FAILURE_NO_MEMORY);
     platform_lock_acquire(&model_lock);
-    int result = save_locked(model_file, model, statistics_file, statistics);
+    int result = save_locked(files, model, statistics);
     platform_lock_release(&model_lock);
     c_locale_leave(&locale);
     return result;
@@ -182,8 +284,8 @@ int model_file_load(const char *model_file, struct svm_model **model)
     return result;
 }
 
-int model_file_load_with_statistics(const char *model_file, const char *statistics_file,
-                                    int scaling_method, int columns, struct svm_model **model,
+int model_file_load_with_statistics(const struct model_pair_files *files, int scaling_method,
+                                    int columns, struct svm_model **model,
                                     struct scaling_statistics *statistics)
 {
     *model = NULL;
@@ -194,8 +296,8 @@ int model_file_load_with_statistics(const char *model_file, const char *statisti
     if (c_locale_enter(&locale) != 0)
         return MODEL_FILE_NO_MEMORY;
     platform_lock_acquire(&model_lock);
-    int result = load_with_statistics_locked(model_file, statistics_file, scaling_method,
-                                             columns, model, statistics);
+    int result =
+        load_with_statistics_locked(files, scaling_method, columns, model, statistics);
     platform_lock_release(&model_lock);
     c_locale_leave(&locale);
     return result;

@@ -1,5 +1,6 @@
 #include "model/model_fingerprint.h"
 
+#include <errno.h>
 #include <stdio.h>
 
 namespace {
@@ -48,6 +49,7 @@ unsigned long long model_fingerprint_end(struct model_fingerprint *fingerprint)
 
 int model_fingerprint_of_file(const char *file_name, unsigned long long *fingerprint)
 {
+    errno = 0;
     FILE *file = fopen(file_name, "rb");
     if (file == NULL)
         return -1;

@@ -68,7 +68,7 @@ int arguments_check(const double *labels, const double *const *samples, int colu
     if (row >= 0)
         return failure_report_at(FAILURE_ROW_NOT_FINITE, row);
     for (row = 0; row < rows; row++)
-        if (training_row_too_large(samples[row], columns))
+        if (row_too_large_for_kernel(samples[row], columns))
             return failure_report_at(FAILURE_ROW_TOO_LARGE, row);
     return 0;
 }
@@ -102,7 +102,7 @@ struct svm_model *train_on_threads(const struct svm_problem *problem,
    libsvm, however deep, leaves nothing behind and no model written.
    Returns 0, or -1 after one line on stderr. */
 int train_and_save(const struct svm_problem *problem, const struct svm_parameter *param,
-                   const char *model_file, const char *statistics_file,
+                   const struct model_pair_files *files,
                    const struct scaling_statistics *statistics)
 {
     struct libsvm_record record;
@@ -115,8 +115,7 @@ int train_and_save(const struct svm_problem *problem, const struct svm_parameter
         } else {
             struct svm_model *model = train_on_threads(problem, param);
             /* The save reports its own failure. */
-            if (model_file_save_with_statistics(model_file, model, statistics_file,
-                                                statistics) != 0)
+            if (model_file_save_with_statistics(files, model, statistics) != 0)
                 result = -1;
             svm_free_and_destroy_model(&model);
         }
@@ -129,7 +128,7 @@ int train_and_save(const struct svm_problem *problem, const struct svm_parameter
 
 }  // namespace
 
-int training_row_too_large(const double *sample, int columns)
+int row_too_large_for_kernel(const double *sample, int columns)
 {
     double sum = 0.0;
     for (int j = 0; j < columns; j++)
@@ -193,13 +192,14 @@ void training_set_free(struct training_set *set)
 int svm_create_model_dyn_par(const double *labels, const double *const *samples, int columns,
                              int rows, const char *model_file, double C, double gamma)
 {
-    return svm_create_model_with_statistics(labels, samples, columns, rows, model_file, C,
-                                            gamma, NULL, NULL);
+    const struct model_pair_files files = {model_file, NULL, NULL};
+    return svm_create_model_with_statistics(labels, samples, columns, rows, &files, C, gamma,
+                                            NULL);
 }
 
 int svm_create_model_with_statistics(const double *labels, const double *const *samples,
-                                     int columns, int rows, const char *model_file, double C,
-                                     double gamma, const char *statistics_file,
+                                     int columns, int rows, const struct model_pair_files *files,
+                                     double C, double gamma,
                                      const struct scaling_statistics *statistics)
 {
     if (arguments_check(labels, samples, columns, rows, C, gamma) != 0)
@@ -210,7 +210,7 @@ int svm_create_model_with_statistics(const double *labels, const double *const *
     if (training_set_build(&set, labels, samples, columns, rows) != 0)
         return failure_report(FAILURE_NO_MEMORY);
     /* The model points into set.nodes, so it is released first. */
-    int result = train_and_save(&set.problem, &param, model_file, statistics_file, statistics);
+    int result = train_and_save(&set.problem, &param, files, statistics);
     svm_destroy_param(&param);
     training_set_free(&set);
     return result;

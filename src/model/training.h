@@ -8,6 +8,7 @@
 #include <stddef.h>
 
 struct scaling_statistics; /* scaling/scaling.h */
+struct model_pair_files;   /* model/model_file.h */
 
 /* A libsvm problem whose rows all point into one block of nodes. */
 struct training_set {
@@ -36,7 +37,7 @@ void training_set_free(struct training_set *set);
    such norms and subtracts twice a dot product that is no larger, so on
    rows within that bound no kernel value becomes infinite or NaN, while
    one row beyond it gives NaN already as the kernel of itself. */
-int training_row_too_large(const double *sample, int columns);
+int row_too_large_for_kernel(const double *sample, int columns);
 
 /* The parameters of every training: a C-SVC with the RBF kernel, C and
    gamma as given (a gamma of 0, or -0.0, becomes 1 / columns), libsvm's
@@ -58,13 +59,14 @@ void training_parameters_fill(struct svm_parameter *param, double C, double gamm
 int svm_create_model_dyn_par(const double *labels, const double *const *samples, int columns,
                              int rows, const char *model_file, double C, double gamma);
 
-/* svm_create_model_dyn_par that also saves statistics, whose fields are all
-   present, to statistics_file beside the model, for a later prediction-only
-   run (model_file_save_with_statistics); a statistics file that cannot be
-   written is reported like a model file, by its own name. */
+/* svm_create_model_dyn_par to files->model that also saves statistics,
+   whose fields are all present, to files->statistics beside the model, for
+   a later prediction-only run (model_file_save_with_statistics); a
+   statistics file that cannot be written is reported like a model file, by
+   its own name.  Null statistics save the model alone. */
 int svm_create_model_with_statistics(const double *labels, const double *const *samples,
-                                     int columns, int rows, const char *model_file, double C,
-                                     double gamma, const char *statistics_file,
+                                     int columns, int rows, const struct model_pair_files *files,
+                                     double C, double gamma,
                                      const struct scaling_statistics *statistics);
 
 #endif

@@ -1,10 +1,12 @@
 #include "platform/platform.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 /* Random suffixes hardly ever clash; a few stale files left by crashed
@@ -45,6 +47,53 @@ int may_replace(const char *path, const struct stat *status)
     return (status->st_mode & 0222) != 0 && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
 }
 
+/* Writes the folder of target to folder, "." for a name without one; 0, or
+   -1 when it does not fit. */
+int folder_of(char *folder, size_t size, const char *target)
+{
+    size_t length = temp_name_folder_length(target);
+    int written = length == 0 ? snprintf(folder, size, ".")
+                              : snprintf(folder, size, "%.*s", (int)length, target);
+    return written < 0 || (size_t)written >= size ? -1 : 0;
+}
+
+/* Removes the temporary files of target's tag in its folder that are older
+   than TEMP_FILE_STALE_SECONDS.  A folder that cannot be read is left. */
+void stale_temp_files_remove(const char *target)
+{
+    char folder[FILE_PATH_SIZE];
+    if (folder_of(folder, sizeof folder, target) != 0)
+        return;
+    DIR *directory = opendir(folder);
+    if (directory == NULL)
+        return;
+    unsigned tag = temp_name_tag(target);
+    time_t now = time(NULL);
+    for (struct dirent *entry; (entry = readdir(directory)) != NULL;) {
+        if (!temp_name_has_tag(entry->d_name, tag))
+            continue;
+        char path[FILE_PATH_SIZE];
+        int length = snprintf(path, sizeof path, "%s/%s", folder, entry->d_name);
+        struct stat status;
+        if (length > 0 && (size_t)length < sizeof path && lstat(path, &status) == 0 &&
+            S_ISREG(status.st_mode) && now - status.st_mtime > TEMP_FILE_STALE_SECONDS)
+            unlink(path);
+    }
+    closedir(directory);
+}
+
+/* fsync of the file or folder at name, opened for reading, which Linux
+   allows for both. */
+int sync_by_name(const char *name)
+{
+    int descriptor = open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (descriptor < 0)
+        return -1;
+    int synced = fsync(descriptor) == 0;
+    close(descriptor);
+    return synced ? 0 : -1;
+}
+
 }  // namespace
 
 int replace_target_find(char *path, size_t size, const char *name)
@@ -68,10 +117,12 @@ int replace_target_find(char *path, size_t size, const char *name)
 
 int temp_file_create(char *name, size_t size, const char *target)
 {
+    stale_temp_files_remove(target);
     struct stat status;
     int target_exists = stat(target, &status) == 0;
+    unsigned long long tag = (unsigned long long)temp_name_tag(target) << 32;
     for (int attempt = 0; attempt < TEMP_FILE_ATTEMPTS; attempt++) {
-        if (temp_name_make(name, size, target, temp_name_suffix()) != 0)
+        if (temp_name_make(name, size, target, tag | (temp_name_suffix() & 0xFFFFFFFFu)) != 0)
             return -1;
         /* Mode 0666 lets the umask decide the permissions of a new file. */
         int descriptor = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -95,7 +146,14 @@ int temp_file_create(char *name, size_t size, const char *target)
 
 int file_replace(const char *source, const char *target)
 {
-    return rename(source, target) == 0 ? 0 : -1;
+    if (sync_by_name(source) != 0 || rename(source, target) != 0)
+        return -1;
+    /* The rename is made; a folder that cannot be flushed (a file system
+       without the call) leaves it to the system. */
+    char folder[FILE_PATH_SIZE];
+    if (folder_of(folder, sizeof folder, target) == 0)
+        sync_by_name(folder);
+    return 0;
 }
 
 platform_file file_open_regular(const char *name, unsigned long long *size)

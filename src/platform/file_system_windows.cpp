@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <stdio.h>
 #include <string.h>
 
 /* Random suffixes hardly ever clash; a few stale files left by crashed
@@ -36,10 +37,54 @@ int replace_target_find(char *path, size_t size, const char *name)
     return regular ? 0 : -1;
 }
 
+namespace {
+
+/* Removes the temporary files of target's tag in its folder that are older
+   than TEMP_FILE_STALE_SECONDS; one that a live writer holds open cannot be
+   removed anyway. */
+void stale_temp_files_remove(const char *target)
+{
+    unsigned tag = temp_name_tag(target);
+    char pattern[FILE_PATH_SIZE];
+    size_t folder_length = temp_name_folder_length(target);
+    int length = snprintf(pattern, sizeof pattern, "%.*s.barsvm-%08x*.tmp", (int)folder_length,
+                          target, tag);
+    if (length < 0 || (size_t)length >= sizeof pattern)
+        return;
+    FILETIME now_time;
+    GetSystemTimeAsFileTime(&now_time);
+    ULARGE_INTEGER now;
+    now.LowPart = now_time.dwLowDateTime;
+    now.HighPart = now_time.dwHighDateTime;
+    const unsigned long long stale = (unsigned long long)TEMP_FILE_STALE_SECONDS * 10000000ull;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        ULARGE_INTEGER written;
+        written.LowPart = found.ftLastWriteTime.dwLowDateTime;
+        written.HighPart = found.ftLastWriteTime.dwHighDateTime;
+        char path[FILE_PATH_SIZE];
+        int path_length = snprintf(path, sizeof path, "%.*s%s", (int)folder_length, target,
+                                   found.cFileName);
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+            temp_name_has_tag(found.cFileName, tag) && now.QuadPart > written.QuadPart &&
+            now.QuadPart - written.QuadPart > stale && path_length > 0 &&
+            (size_t)path_length < sizeof path)
+            DeleteFileA(path);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+}  // namespace
+
 int temp_file_create(char *name, size_t size, const char *target)
 {
+    stale_temp_files_remove(target);
+    unsigned long long tag = (unsigned long long)temp_name_tag(target) << 32;
     for (int attempt = 0; attempt < TEMP_FILE_ATTEMPTS; attempt++) {
-        if (temp_name_make(name, size, target, temp_name_suffix()) != 0)
+        if (temp_name_make(name, size, target, tag | (temp_name_suffix() & 0xFFFFFFFFu)) != 0)
             return -1;
         HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, NULL, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, NULL);
@@ -59,9 +104,18 @@ int file_replace(const char *source, const char *target)
        target without delete sharing makes the replace fail with a sharing
        violation (or access denied) while it holds it: the replace is tried
        again with growing pauses until REPLACE_WAIT_LIMIT has passed. */
+    HANDLE file = CreateFileA(source, GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return -1;
+    int flushed = FlushFileBuffers(file) != 0;
+    CloseHandle(file);
+    if (!flushed)
+        return -1;
     DWORD waited = 0, pause = 1;
     for (;;) {
-        if (MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING))
+        if (MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return 0;
         DWORD error = GetLastError();
         if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) ||

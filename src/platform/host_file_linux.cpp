@@ -15,9 +15,6 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-/* The largest position that a 32-bit result can report. */
-static const off_t LAST_POSITION = (off_t)0xFFFFFFFFu;
-
 void host_file_not_open(void)
 {
     errno = EBADF;
@@ -50,10 +47,16 @@ platform_file host_file_open(const char *path, int mode)
     /* Not inherited by programs the host starts, like a Windows handle
        opened without inheritance; a lock left behind in a child would keep
        the file shut after the host closed it. */
-    int fd = open(path, access | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    /* O_NONBLOCK, so that a FIFO at the name is refused rather than waited
+       on (an open for writing without a reader then fails at once); only a
+       regular file is kept, and its reads and writes block as usual. */
+    int fd = open(path, access | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0)
         return PLATFORM_FILE_NONE;
-    if (!lock_whole_file(fd, mode == 1 ? F_RDLCK : F_WRLCK)) {
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+        !lock_whole_file(fd, mode == 1 ? F_RDLCK : F_WRLCK)) {
         close(fd);
         return PLATFORM_FILE_NONE;
     }
@@ -115,7 +118,7 @@ unsigned host_file_seek(platform_file file, int distance, int origin)
        leaves it where it was; one that the 32-bit result cannot report is
        refused as well. */
     long long target = (long long)base + distance;
-    if (target < 0 || target > (long long)LAST_POSITION)
+    if (target < 0 || target >= (long long)HOST_FILE_BAD_POSITION)
         return HOST_FILE_BAD_POSITION;
     if (lseek(fd, (off_t)target, SEEK_SET) < 0)
         return HOST_FILE_BAD_POSITION;

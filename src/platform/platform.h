@@ -142,27 +142,49 @@ enum { FILE_PATH_SIZE = 1024 };
 int replace_target_find(char *path, size_t size, const char *name);
 
 /* Creates a new empty file in the folder of target, under a name that no
-   other thread or process uses (temp_name_make with a random suffix, tried
-   again on a clash), with the permissions of target when it exists, and
-   writes that name to name, a buffer of size characters.  Returns 0, or -1
+   other thread or process uses (temp_name_make with a suffix of target's
+   tag and random bits, tried again on a clash), with the permissions of
+   target when it exists, and writes that name to name, a buffer of size
+   characters.  First removes the temporary files of target's tag in that
+   folder that are older than TEMP_FILE_STALE_SECONDS: those that a writer
+   of the same file left when its process was killed.  Returns 0, or -1
    when no name fits or no file can be created. */
 int temp_file_create(char *name, size_t size, const char *target);
+
+/* No write of one file takes an hour: a temporary file that old belongs to
+   a writer that is gone. */
+enum { TEMP_FILE_STALE_SECONDS = 3600 };
 
 /* The name of a temporary file for target: the folder part of target
    followed by ".barsvm-<suffix>.tmp", the suffix in 16 hexadecimal digits.
    Returns 0, or -1 when it does not fit in size characters. */
 int temp_name_make(char *name, size_t size, const char *target, unsigned long long suffix);
 
-/* A suffix for temp_name_make that another thread, process or earlier run
-   cannot foresee: from the system's random source, or when that fails from
-   the clock and the process and thread ids. */
+/* The length of the folder part of target, its last separator included;
+   0 for a name without a folder. */
+size_t temp_name_folder_length(const char *target);
+
+/* The tag of target's temporary files, the first eight of their sixteen
+   digits: a hash of target's own name, without its folder. */
+unsigned temp_name_tag(const char *target);
+
+/* 1 when file_name, a name without a folder, is that of a temporary file
+   with tag. */
+int temp_name_has_tag(const char *file_name, unsigned tag);
+
+/* Random bits for temp_name_make's suffix that another thread, process or
+   earlier run cannot foresee: from the system's random source, or when
+   that fails from the clock and the process and thread ids. */
 unsigned long long temp_name_suffix(void);
 
 /* Mixes value into a well-spread 64-bit number (for temp_name_suffix's
    fallback). */
 unsigned long long temp_name_mix(unsigned long long value);
 
-/* Renames source to target, replacing the file that target names.  On
+/* Flushes source to the disk (fsync, FlushFileBuffers), renames it over
+   target, replacing the file that target names, and on POSIX flushes
+   target's folder, so that after a crash or a power loss target holds the
+   old file or the new one whole, never an empty or partial one.  On
    Windows a replace that a reader's open handle holds up is tried again for
    a short, bounded time.  Returns 0 or -1. */
 int file_replace(const char *source, const char *target);
@@ -189,6 +211,30 @@ int file_read_some(platform_file file, char *buffer, size_t count, size_t *done)
 
 /* Releases file: nonzero on success, 0 on failure. */
 int file_close(platform_file file);
+
+/* ---- A lock between processes ------------------------------------------
+   process_lock_linux.cpp over open-file-description locks, and
+   process_lock_windows.cpp over LockFileEx: an advisory lock on a file of
+   its own, which stays where it is and holds nothing, beside the files
+   that it guards.  Shared locks exclude only an exclusive one.  The lock
+   belongs to one holder, also within a process, and the system releases it
+   when its process ends, killed or not, so no holder can leave it taken.
+   Apart from the process-wide locks above, which order the threads of one
+   process. */
+
+struct process_lock {
+    platform_file file;
+};
+
+/* Opens lock_file, creating it empty when it is missing, and waits until
+   lock holds it, exclusively or shared.  Returns 0, or -1 with nothing held
+   when the file can be neither opened nor created (a read-only folder) or
+   cannot be locked. */
+int process_lock_acquire(struct process_lock *lock, const char *lock_file, int exclusive);
+
+/* Releases a lock that process_lock_acquire took; nothing for one that it
+   refused. */
+void process_lock_release(struct process_lock *lock);
 
 /* ---- In-memory streams ------------------------------------------------- */
 

@@ -5,6 +5,8 @@
 #include "scaling/range_file.h"
 #include "scaling/statistics.h"
 
+#include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 namespace {
@@ -20,6 +22,10 @@ int range_scales(int scaling_method)
     return scaling_method == BARSVM_SCALE_RANGE ||
            scaling_method == BARSVM_SCALE_RANGE_SAVED;
 }
+
+/* The names of the fields in failure lines, by statistic_field. */
+const char *const standardisation_names[] = {"mean", "standard deviation"};
+const char *const range_scaling_names[] = {"minimum", "maximum", "range", "mid-range"};
 
 /* Scales target with the statistics of source, taken before target
    changes (they may be the same matrix).  Returns 0, or -1 after "Not
@@ -80,6 +86,29 @@ int scaling_statistics_complete(const struct scaling_statistics *statistics)
     return 1;
 }
 
+int scaling_statistics_check(const struct scaling_statistics *statistics, const char *rows_name)
+{
+    const char *const *names =
+        standardises(statistics->scaling_method) ? standardisation_names : range_scaling_names;
+    const double *range = range_scales(statistics->scaling_method)
+                              ? statistics->fields[STATISTIC_RANGE]
+                              : NULL;
+    for (int j = 0; j < statistics->columns; j++) {
+        for (int k = 0; k < statistics->field_count; k++) {
+            const double *field = statistics->fields[k];
+            if (field != NULL && !isfinite(field[j])) {
+                char subject[64];
+                snprintf(subject, sizeof subject, "%s of the %s rows", names[k], rows_name);
+                return failure_report_at_about(FAILURE_STATISTIC_NOT_FINITE, j + 1, subject);
+            }
+        }
+        /* The scaling step divides by half the range. */
+        if (range != NULL && range[j] != 0.0 && range[j] / 2.0 == 0.0)
+            return failure_report_at_about(FAILURE_RANGE_TOO_SMALL, j + 1, rows_name);
+    }
+    return 0;
+}
+
 void scaling_statistics_apply(const struct scaling_statistics *statistics, dmx target, int rows,
                               int extra_output, const char *range_file_name)
 {
@@ -91,6 +120,14 @@ void scaling_statistics_apply(const struct scaling_statistics *statistics, dmx t
         fmx_prenorm_range(target, rows, statistics->columns, fields[STATISTIC_RANGE],
                           fields[STATISTIC_MIDRANGE], fields[STATISTIC_MINIMUM],
                           fields[STATISTIC_MAXIMUM], extra_output, range_file_name);
+}
+
+void scaling_statistics_record(const struct scaling_statistics *statistics, int extra_output,
+                               const char *range_file_name)
+{
+    if (extra_output == BARSVM_OUTPUT_RANGES && statistics->field_count > 0)
+        range_file_write(range_file_name, statistics->columns, statistics->fields,
+                         statistics->field_count);
 }
 
 void scaling_statistics_free(struct scaling_statistics *statistics)

@@ -26,7 +26,9 @@
 
 /* Scales the training matrix with its own statistics (method 4 like 3, 2
    like 1).  Returns 0, or -1 after "Not enough memory" when a statistic
-   could not be allocated (the matrix is then scaled without it). */
+   could not be allocated (the matrix is then scaled without it).  The
+   statistics go unchecked, as the scaling steps take them: a run checks
+   them with scaling_statistics_check before it scales. */
 int svm_normalize_sample(dmx training_matrix, int columns, int rows, int scaling_method,
                          int extra_output, const char *range_file_name);
 
@@ -82,10 +84,27 @@ void scaling_statistics_take(struct scaling_statistics *statistics, const double
 /* 1 when every field is present. */
 int scaling_statistics_complete(const struct scaling_statistics *statistics);
 
+/* 0 when every statistic present is a finite number and, for range
+   scaling, no range is so small that half of it is 0.  Otherwise prints
+   "feature <j>: the <statistic> of the <rows_name> rows is not a finite
+   number" or "feature <j>: the range of the <rows_name> rows is too small
+   to scale by" for the first such column, feature j being column j - 1,
+   and returns -1.  rows_name says whose statistics they are, "training" or
+   "prediction".  Checked before the statistics scale anything: a column
+   divided by an infinite deviation or range becomes 0 and passes every
+   later check, one divided by a half-range of 0 becomes infinite. */
+int scaling_statistics_check(const struct scaling_statistics *statistics, const char *rows_name);
+
 /* Scales target, rows x statistics->columns, with statistics by its method's
    scaling step, which writes the range file with extra_output 2. */
 void scaling_statistics_apply(const struct scaling_statistics *statistics, dmx target, int rows,
                               int extra_output, const char *range_file_name);
+
+/* Writes the range file of statistics, as the scaling step would, when
+   extra_output is 2: for a caller that scales with extra_output 0 and
+   checks the scaled rows before anything is written. */
+void scaling_statistics_record(const struct scaling_statistics *statistics, int extra_output,
+                               const char *range_file_name);
 
 /* Releases the fields and leaves them null. */
 void scaling_statistics_free(struct scaling_statistics *statistics);

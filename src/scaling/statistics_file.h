@@ -18,6 +18,14 @@
  * line holds the fields of its range-file line (mean and standard
  * deviation, or minimum, maximum, range and mid-range) as exact
  * hexadecimal numbers (hex_double.h), separated by a TAB.
+ *
+ * The header lines from "scaling_method" on and the column lines are one
+ * section.  A file written beside a new model holds a second section after
+ * the first: that of the model it replaces, copied from the file it
+ * replaces, so that the old model still finds its own statistics while it
+ * is the one in place (a save killed between the two renames leaves it
+ * there).  A reader takes the section of its method, column count and
+ * model; a file of one section, as earlier releases wrote, reads as before.
  */
 #ifndef BARSVM_SCALING_STATISTICS_FILE_H
 #define BARSVM_SCALING_STATISTICS_FILE_H
@@ -33,15 +41,24 @@ enum { STATISTICS_FILE_SIZE_MAX = 1 << 16 };
 enum { STATISTICS_FILE_REFUSED = -1, STATISTICS_FILE_NO_MEMORY = -2 };
 
 /* Writes the statistics file of statistics, whose fields are all present,
-   for the model with model_fingerprint to writer; a failed write is kept
-   for file_writer_commit. */
+   for the model with model_fingerprint to writer, followed by previous, a
+   section of previous_length bytes that statistics_file_section found (none
+   for a length of 0); a failed write is kept for file_writer_commit. */
 void statistics_file_write(struct file_writer *writer, const struct scaling_statistics *statistics,
-                           unsigned long long model_fingerprint);
+                           unsigned long long model_fingerprint, const char *previous,
+                           size_t previous_length);
+
+/* Finds in the statistics file in text, length bytes, the section written
+   for the model with model_fingerprint, under any method: 1 with *section
+   and *section_length set to its bytes, or 0 when there is none. */
+int statistics_file_section(const char *text, size_t length,
+                            unsigned long long model_fingerprint, const char **section,
+                            size_t *section_length);
 
 /* Reads the statistics file in text, length bytes, into *statistics, which
    the caller releases with scaling_statistics_free.  It must be complete
-   and written for scaling_method, columns and the model with
-   model_fingerprint, and every number must be finite.  Returns 0, or
+   and hold a section written for scaling_method, columns and the model
+   with model_fingerprint, whose every number is finite.  Returns 0, or
    STATISTICS_FILE_REFUSED or STATISTICS_FILE_NO_MEMORY with nothing left
    to release. */
 int statistics_file_parse(const char *text, size_t length, int scaling_method, int columns,

@@ -6,15 +6,18 @@
  * of one of the two models whole: a read that met a replace half-way, or a
  * replace that a reader's open file refused, is a failure.
  *
- * usage: shared_model_runs FOLDER SECONDS
- *        shared_model_runs --train FOLDER SECONDS WHICH
- *        shared_model_runs --predict FOLDER SECONDS
+ * usage: shared_model_runs FOLDER SECONDS [METHOD]
+ *        shared_model_runs --train FOLDER SECONDS WHICH METHOD
+ *        shared_model_runs --predict FOLDER SECONDS METHOD
  *
  * The first form makes a model under FOLDER/shared, starts the other two
  * forms as processes of their own and returns 0 when each of them returned
- * 0.  Each child prints one line of counts on stderr.
+ * 0.  Each child prints one line of counts on stderr.  METHOD is the
+ * scaling method, 1 unless given: under 2 and 4 every prediction reads the
+ * model and then its ".scl", and must find the two of one training.
  */
 #include "barsvm.h"
+#include "child_process.h"
 #include "walk_bars.h"
 
 #include <stdio.h>
@@ -22,13 +25,8 @@
 #include <string.h>
 #include <time.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <spawn.h>
-#include <sys/wait.h>
+#ifndef _WIN32
 #include <unistd.h>
-extern char **environ;
 #endif
 
 enum { HISTORY_BARS = 300, PREDICT_BARS = 40, PREDICTIONS = PREDICT_BARS - 2 };
@@ -39,6 +37,7 @@ static const double model_c[TRAINERS] = {100.0, 1.0};
 static const double model_gamma[TRAINERS] = {0.0, 2.0};
 
 static struct walk_bars bars;
+static int scaling_method = 1;
 
 static int run(const char *base_name, int run_mode, int which, double *predictions)
 {
@@ -46,7 +45,8 @@ static int run(const char *base_name, int run_mode, int which, double *predictio
                     bars.series[1], bars.series[2], bars.series[3], bars.series[4],
                     bars.series[5], bars.series[6], bars.series[7], bars.series[8],
                     HISTORY_BARS, PREDICT_BARS, 10, 8, 8, 0.0001, 2, base_name,
-                    model_c[which], model_gamma[which], predictions, 0, 1, run_mode, 0);
+                    model_c[which], model_gamma[which], predictions, 0, scaling_method,
+                    run_mode, 0);
 }
 
 static void name_make(char *name, const char *folder, const char *stem)
@@ -113,68 +113,11 @@ static int predict_loop(const char *folder, double seconds)
     return failed == 0 && mixed == 0 && runs > 0 ? 0 : 1;
 }
 
-#ifdef _WIN32
-/* Starts this program with the arguments in arguments; 0 or -1. */
-static int child_start(HANDLE *process, const char *arguments)
-{
-    char program[MAX_PATH];
-    char command[2 * NAME_SIZE];
-    DWORD length = GetModuleFileNameA(NULL, program, sizeof program);
-    if (length == 0 || length >= sizeof program)
-        return -1;
-    snprintf(command, sizeof command, "\"%s\" %s", program, arguments);
-    STARTUPINFOA startup;
-    PROCESS_INFORMATION information;
-    memset(&startup, 0, sizeof startup);
-    startup.cb = sizeof startup;
-    if (!CreateProcessA(NULL, command, NULL, NULL, TRUE, 0, NULL, NULL, &startup, &information))
-        return -1;
-    CloseHandle(information.hThread);
-    *process = information.hProcess;
-    return 0;
-}
-
-static int child_wait(HANDLE process)
-{
-    DWORD status = 1;
-    WaitForSingleObject(process, INFINITE);
-    GetExitCodeProcess(process, &status);
-    CloseHandle(process);
-    return (int)status;
-}
-typedef HANDLE child;
-#else
-static const char *program_name;
-
-static int child_start(pid_t *process, const char *arguments)
-{
-    /* arguments: words separated by single spaces, none of them quoted. */
-    char copy[2 * NAME_SIZE];
-    char *argv[8];
-    int count = 0;
-    snprintf(copy, sizeof copy, "%s", arguments);
-    argv[count++] = (char *)program_name;
-    for (char *word = strtok(copy, " "); word != NULL && count < 7; word = strtok(NULL, " "))
-        argv[count++] = word;
-    argv[count] = NULL;
-    return posix_spawn(process, program_name, NULL, NULL, argv, environ) == 0 ? 0 : -1;
-}
-
-static int child_wait(pid_t process)
-{
-    int status;
-    if (waitpid(process, &status, 0) != process)
-        return 1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-}
-typedef pid_t child;
-#endif
-
 static int parent(const char *folder, const char *seconds)
 {
     char shared[NAME_SIZE];
     name_make(shared, folder, "shared");
-    if (run(shared, 1, 0, NULL) != 0) {
+    if (run(shared, BARSVM_TRAIN, 0, NULL) != 0) {
         fprintf(stderr, "the first model could not be made\n");
         return 1;
     }
@@ -183,9 +126,11 @@ static int parent(const char *folder, const char *seconds)
     for (int i = 0; i < TRAINERS + PREDICTORS; i++) {
         char arguments[NAME_SIZE + 64];
         if (i < TRAINERS)
-            snprintf(arguments, sizeof arguments, "--train %s %s %d", folder, seconds, i);
+            snprintf(arguments, sizeof arguments, "--train %s %s %d %d", folder, seconds, i,
+                     scaling_method);
         else
-            snprintf(arguments, sizeof arguments, "--predict %s %s", folder, seconds);
+            snprintf(arguments, sizeof arguments, "--predict %s %s %d", folder, seconds,
+                     scaling_method);
         if (child_start(&children[started], arguments) != 0) {
             fprintf(stderr, "could not start a child process\n");
             result = 1;
@@ -202,15 +147,19 @@ static int parent(const char *folder, const char *seconds)
 int main(int argc, char **argv)
 {
     walk_bars_make(&bars, HISTORY_BARS, 7);
-#ifndef _WIN32
-    program_name = argv[0];
-#endif
-    if (argc == 3)
+    child_program_set(argv[0]);
+    if ((argc == 3 || argc == 4) && argv[1][0] != '-') {
+        scaling_method = argc == 4 ? atoi(argv[3]) : 1;
         return parent(argv[1], argv[2]);
-    if (argc == 5 && strcmp(argv[1], "--train") == 0)
+    }
+    if (argc == 6 && strcmp(argv[1], "--train") == 0) {
+        scaling_method = atoi(argv[5]);
         return train_loop(argv[2], atof(argv[3]), atoi(argv[4]));
-    if (argc == 4 && strcmp(argv[1], "--predict") == 0)
+    }
+    if (argc == 5 && strcmp(argv[1], "--predict") == 0) {
+        scaling_method = atoi(argv[4]);
         return predict_loop(argv[2], atof(argv[3]));
-    fprintf(stderr, "usage: shared_model_runs FOLDER SECONDS\n");
+    }
+    fprintf(stderr, "usage: shared_model_runs FOLDER SECONDS [METHOD]\n");
     return 2;
 }

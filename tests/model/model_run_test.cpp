@@ -252,9 +252,9 @@ TEST_F(ModelRun, PredictionsReadOneWholeModelWhileAnotherThreadReplacesIt)
         EXPECT_EQ(0, writer_failures.load());
         EXPECT_EQ(0, read_failures) << "of " << reads;
         EXPECT_EQ(0, unknown_predictions) << "of " << reads;
-        // Nothing but the model, and its statistics, is left in the folder:
-        // no temporary file.
-        EXPECT_EQ(method == 2 ? 2 : 1,
+        // Nothing but the model, and its statistics with their lock file,
+        // is left in the folder: no temporary file.
+        EXPECT_EQ(method == 2 ? 3 : 1,
                   std::distance(std::filesystem::directory_iterator(folder.path),
                                 std::filesystem::directory_iterator()));
     }

@@ -1,0 +1,40 @@
+/* The lock between processes over LockFileEx on the first byte of the lock
+   file.  The lock belongs to the handle, and the system releases it when
+   the handle is closed or its process ends, killed or not. */
+#include "platform/platform.h"
+
+#include <windows.h>
+
+#include <string.h>
+
+int process_lock_acquire(struct process_lock *lock, const char *lock_file, int exclusive)
+{
+    lock->file = PLATFORM_FILE_NONE;
+    /* Every sharing, so that the lock file never stands in anyone's way but
+       through its lock. */
+    HANDLE file = CreateFileA(lock_file, exclusive ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return -1;
+    OVERLAPPED range;
+    memset(&range, 0, sizeof range);
+    if (!LockFileEx(file, exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0, 0, 1, 0, &range)) {
+        CloseHandle(file);
+        return -1;
+    }
+    lock->file = (platform_file)file;
+    return 0;
+}
+
+void process_lock_release(struct process_lock *lock)
+{
+    if (lock->file == PLATFORM_FILE_NONE)
+        return;
+    HANDLE file = (HANDLE)lock->file;
+    OVERLAPPED range;
+    memset(&range, 0, sizeof range);
+    UnlockFileEx(file, 0, 1, 0, &range);
+    CloseHandle(file);
+    lock->file = PLATFORM_FILE_NONE;
+}

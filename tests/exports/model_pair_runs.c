@@ -1,0 +1,508 @@
+/*
+ * A model and its ".scl" shared by several processes, through the library
+ * as a host loads it, under scaling methods 2 and 4 (which read both files);
+ * shared_model_runs has trainers and predictors at once:
+ *
+ *   model_pair_runs kills FOLDER METHOD
+ *       a training killed at each step of its save (in the middle of
+ *       writing, before and after each rename), each kill followed by a
+ *       prediction; then the temporary files that the kills left, made
+ *       stale, must be gone after a later training of the same base name;
+ *   model_pair_runs race FOLDER METHOD ROUNDS
+ *       two trainings at once, the first held between its two renames
+ *       until the second has finished its save, then a prediction.
+ *
+ * Every prediction must succeed and be that of one of the two models whole,
+ * with that model's own statistics.  Each form prints its counts on stderr
+ * and returns 0 when no prediction failed.
+ *
+ * The steps of a save are reached by wrapping the calls that the library
+ * makes to the system: rename (MoveFileExA on Windows) and fclose.  On POSIX
+ * this program's own definitions take the library's calls; on Windows the
+ * entries of barsvm.dll's import table are pointed at the wrappers.  The
+ * wrappers act only in a child started with a step to act at:
+ *
+ *   model_pair_runs --save FOLDER METHOD WHICH STEP
+ *
+ * --save trains model WHICH once with STEP armed: "write" kills the process
+ * in the first fclose of the save, "before-N" and "after-N" kill it before
+ * or after the Nth rename, "hold" holds it after its first rename until a
+ * "release" save has made its renames (at most 2 s), "release" waits (at
+ * most 2 s) until a "hold" save is held before its own first rename.
+ */
+#ifndef _WIN32
+#define _GNU_SOURCE /* RTLD_NEXT */
+#endif
+#include "barsvm.h"
+#include "child_process.h"
+#include "walk_bars.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <direct.h>
+#include <sys/utime.h>
+#else
+#include <dirent.h>
+#include <dlfcn.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <utime.h>
+#endif
+
+enum { HISTORY_BARS = 300, PREDICT_BARS = 40, PREDICTIONS = PREDICT_BARS - 2 };
+enum { NAME_SIZE = 600, MODELS = 2 };
+
+static const double model_c[MODELS] = {100.0, 1.0};
+static const double model_gamma[MODELS] = {0.0, 2.0};
+
+static struct walk_bars bars;
+static int scaling_method;
+
+static int run(const char *base_name, int run_mode, int which, double *predictions)
+{
+    return Example5(bars.stamp, bars.entry, bars.low, bars.high, bars.series[0],
+                    bars.series[1], bars.series[2], bars.series[3], bars.series[4],
+                    bars.series[5], bars.series[6], bars.series[7], bars.series[8],
+                    HISTORY_BARS, PREDICT_BARS, 10, 8, 8, 0.0001, 2, base_name,
+                    model_c[which], model_gamma[which], predictions, 0, scaling_method,
+                    run_mode, 0);
+}
+
+static void name_make(char *name, const char *folder, const char *stem)
+{
+    snprintf(name, NAME_SIZE, "%s/%s", folder, stem);
+}
+
+static void sleep_ms(int ms)
+{
+#ifdef _WIN32
+    Sleep((DWORD)ms);
+#else
+    struct timespec pause = {ms / 1000, (long)(ms % 1000) * 1000000L};
+    nanosleep(&pause, NULL);
+#endif
+}
+
+static int file_present(const char *name)
+{
+    FILE *file = fopen(name, "rb");
+    if (file == NULL)
+        return 0;
+    fclose(file);
+    return 1;
+}
+
+static void marker_make(const char *name)
+{
+    FILE *file = fopen(name, "wb");
+    if (file != NULL)
+        fclose(file);
+}
+
+/* Waits until the file name exists, at most ms milliseconds. */
+static void marker_wait(const char *name, int ms)
+{
+    for (int waited = 0; waited < ms && !file_present(name); waited += 5)
+        sleep_ms(5);
+}
+
+/* ------------------------------------------------------------------------
+   The steps of a save, and the wrappers that reach them. */
+
+enum step_kind { STEP_NONE, STEP_WRITE, STEP_BEFORE, STEP_AFTER, STEP_HOLD, STEP_RELEASE };
+
+static struct {
+    enum step_kind kind;
+    int rename_number; /* STEP_BEFORE, STEP_AFTER */
+    int renames;       /* renames made so far */
+    char held[NAME_SIZE], released[NAME_SIZE];
+} step;
+
+static void die(void)
+{
+    fflush(stderr);
+#ifdef _WIN32
+    TerminateProcess(GetCurrentProcess(), CHILD_KILLED);
+#else
+    raise(SIGKILL);
+#endif
+}
+
+static void step_before_rename(void)
+{
+    int number = ++step.renames;
+    if (step.kind == STEP_BEFORE && number == step.rename_number)
+        die();
+    if (step.kind == STEP_RELEASE && number == 1)
+        marker_wait(step.held, 2000);
+}
+
+static void step_after_rename(void)
+{
+    int number = step.renames;
+    if (step.kind == STEP_AFTER && number == step.rename_number)
+        die();
+    if (step.kind == STEP_HOLD && number == 1) {
+        marker_make(step.held);
+        marker_wait(step.released, 2000);
+    }
+    if (step.kind == STEP_RELEASE && number == 2)
+        marker_make(step.released);
+}
+
+static void step_close(void)
+{
+    if (step.kind == STEP_WRITE)
+        die();
+}
+
+#ifdef _WIN32
+typedef BOOL(WINAPI *move_file_function)(LPCSTR, LPCSTR, DWORD);
+typedef int(__cdecl *fclose_function)(FILE *);
+static move_file_function real_move_file;
+static fclose_function real_fclose;
+
+static BOOL WINAPI move_file_wrapper(LPCSTR from, LPCSTR to, DWORD flags)
+{
+    step_before_rename();
+    BOOL moved = real_move_file(from, to, flags);
+    step_after_rename();
+    return moved;
+}
+
+static int __cdecl fclose_wrapper(FILE *file)
+{
+    step_close();
+    return real_fclose(file);
+}
+
+/* Points the entry of module's import table for function of dll at
+   replacement and writes the old entry to *original; 0, or -1 when the
+   module imports no such function. */
+static int import_replace(HMODULE module, const char *dll, const char *function,
+                          void *replacement, void **original)
+{
+    BYTE *base = (BYTE *)module;
+    IMAGE_NT_HEADERS *headers = (IMAGE_NT_HEADERS *)(base + ((IMAGE_DOS_HEADER *)base)->e_lfanew);
+    IMAGE_DATA_DIRECTORY imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (IMAGE_IMPORT_DESCRIPTOR *d = (IMAGE_IMPORT_DESCRIPTOR *)(base + imports.VirtualAddress);
+         d->Name != 0; d++) {
+        if (_stricmp((const char *)(base + d->Name), dll) != 0)
+            continue;
+        IMAGE_THUNK_DATA *names = (IMAGE_THUNK_DATA *)(base + d->OriginalFirstThunk);
+        IMAGE_THUNK_DATA *entries = (IMAGE_THUNK_DATA *)(base + d->FirstThunk);
+        for (; names->u1.AddressOfData != 0; names++, entries++) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
+                continue;
+            IMAGE_IMPORT_BY_NAME *name = (IMAGE_IMPORT_BY_NAME *)(base + names->u1.AddressOfData);
+            if (strcmp((const char *)name->Name, function) != 0)
+                continue;
+            DWORD protection;
+            VirtualProtect(&entries->u1.Function, sizeof entries->u1.Function, PAGE_READWRITE,
+                           &protection);
+            *original = (void *)entries->u1.Function;
+            entries->u1.Function = (ULONG_PTR)replacement;
+            VirtualProtect(&entries->u1.Function, sizeof entries->u1.Function, protection,
+                           &protection);
+            return 0;
+        }
+    }
+    return -1;
+}
+
+static int wrappers_install(void)
+{
+    HMODULE library = GetModuleHandleA("barsvm.dll");
+    if (library == NULL ||
+        import_replace(library, "kernel32.dll", "MoveFileExA", (void *)move_file_wrapper,
+                       (void **)&real_move_file) != 0 ||
+        import_replace(library, "msvcrt.dll", "fclose", (void *)fclose_wrapper,
+                       (void **)&real_fclose) != 0)
+        return -1;
+    return 0;
+}
+#else
+/* The library's calls come here, as this program's own definitions come
+   before the C library's; the program itself makes none of them while a
+   step is armed. */
+int rename(const char *from, const char *to)
+{
+    static int (*real_rename)(const char *, const char *);
+    if (real_rename == NULL)
+        *(void **)&real_rename = dlsym(RTLD_NEXT, "rename");
+    step_before_rename();
+    int result = real_rename(from, to);
+    step_after_rename();
+    return result;
+}
+
+int fclose(FILE *file)
+{
+    static int (*real_fclose)(FILE *);
+    if (real_fclose == NULL)
+        *(void **)&real_fclose = dlsym(RTLD_NEXT, "fclose");
+    step_close();
+    return real_fclose(file);
+}
+
+static int wrappers_install(void)
+{
+    return 0;
+}
+#endif
+
+#ifdef _WIN32
+static void folder_make(const char *name)
+{
+    _mkdir(name);
+}
+#else
+static void folder_make(const char *name)
+{
+    mkdir(name, 0777);
+}
+#endif
+
+/* ------------------------------------------------------------------------
+   Temporary files in a folder: counted, and made stale. */
+
+static const char temp_prefix[] = ".barsvm-";
+
+/* Calls visit for every temporary file of folder; returns their count. */
+static int temp_files(const char *folder, void (*visit)(const char *))
+{
+    int count = 0;
+    char name[NAME_SIZE];
+#ifdef _WIN32
+    char pattern[NAME_SIZE];
+    snprintf(pattern, sizeof pattern, "%s/%s*", folder, temp_prefix);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    do {
+        count++;
+        name_make(name, folder, found.cFileName);
+        if (visit != NULL)
+            visit(name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+#else
+    DIR *directory = opendir(folder);
+    if (directory == NULL)
+        return 0;
+    for (struct dirent *entry; (entry = readdir(directory)) != NULL;)
+        if (strncmp(entry->d_name, temp_prefix, sizeof temp_prefix - 1) == 0) {
+            count++;
+            name_make(name, folder, entry->d_name);
+            if (visit != NULL)
+                visit(name);
+        }
+    closedir(directory);
+#endif
+    return count;
+}
+
+static void file_remove(const char *name)
+{
+    remove(name);
+}
+
+/* Two days old, as the file of a process killed long ago. */
+static void make_stale(const char *name)
+{
+    struct utimbuf times;
+    times.actime = times.modtime = time(NULL) - 2 * 24 * 3600;
+    utime(name, &times);
+}
+
+/* ------------------------------------------------------------------------
+   Predictions checked against those of the two models. */
+
+static double expected[MODELS][PREDICTIONS];
+
+/* The predictions of each model, from a base name of this process's own. */
+static int expected_make(const char *folder, const char *stem)
+{
+    char own[NAME_SIZE];
+    name_make(own, folder, stem);
+    for (int which = 0; which < MODELS; which++)
+        if (run(own, BARSVM_TRAIN_AND_PREDICT, which, expected[which]) != 0) {
+            fprintf(stderr, "the reference run of model %d failed\n", which);
+            return -1;
+        }
+    if (memcmp(expected[0], expected[1], sizeof expected[0]) == 0) {
+        fprintf(stderr, "the two models predict alike, so a mix would not show\n");
+        return -1;
+    }
+    return 0;
+}
+
+struct tally {
+    long predictions, failed, mixed;
+};
+
+/* One prediction from the shared pair, counted. */
+static void predict_once(const char *shared, struct tally *tally)
+{
+    double predictions[PREDICTIONS];
+    tally->predictions++;
+    if (run(shared, BARSVM_PREDICT, 0, predictions) != 0) {
+        tally->failed++;
+        return;
+    }
+    if (memcmp(predictions, expected[0], sizeof predictions) != 0 &&
+        memcmp(predictions, expected[1], sizeof predictions) != 0)
+        tally->mixed++;
+}
+
+static int tally_report(const char *what, const struct tally *tally)
+{
+    fprintf(stderr, "%s under scaling %d: %ld predictions, %ld failed, %ld of no model\n", what,
+            scaling_method, tally->predictions, tally->failed, tally->mixed);
+    return tally->predictions > 0 && tally->failed == 0 && tally->mixed == 0 ? 0 : 1;
+}
+
+/* ------------------------------------------------------------------------
+   The children. */
+
+/* Trains model which once with the step of its name armed; returns 0 when
+   the training returned 0, 3 when the wrappers could not be installed. */
+static int save_with_step(const char *folder, int which, const char *name)
+{
+    if (strcmp(name, "write") == 0)
+        step.kind = STEP_WRITE;
+    else if (strncmp(name, "before-", 7) == 0)
+        step.kind = STEP_BEFORE, step.rename_number = atoi(name + 7);
+    else if (strncmp(name, "after-", 6) == 0)
+        step.kind = STEP_AFTER, step.rename_number = atoi(name + 6);
+    else if (strcmp(name, "hold") == 0)
+        step.kind = STEP_HOLD;
+    else if (strcmp(name, "release") == 0)
+        step.kind = STEP_RELEASE;
+    else
+        return 2;
+    name_make(step.held, folder, "held");
+    name_make(step.released, folder, "released");
+    if (wrappers_install() != 0) {
+        fprintf(stderr, "the wrappers of the library's calls could not be installed\n");
+        return 3;
+    }
+    char shared[NAME_SIZE];
+    name_make(shared, folder, "shared");
+    return run(shared, BARSVM_TRAIN, which, NULL) == 0 ? 0 : 1;
+}
+
+/* ------------------------------------------------------------------------
+   The three forms. */
+
+static int kills(const char *folder)
+{
+    static const char *const steps[] = {"write", "before-1", "after-1", "before-2", "after-2"};
+    enum { STEPS = sizeof steps / sizeof steps[0] };
+    if (expected_make(folder, "reference") != 0)
+        return 1;
+    char shared[NAME_SIZE];
+    name_make(shared, folder, "shared");
+    /* Only the temporary files of these kills are counted. */
+    temp_files(folder, file_remove);
+    struct tally tally = {0, 0, 0};
+    int result = 0;
+    for (int s = 0; s < STEPS; s++) {
+        /* The pair of model 0 in place, then model 1 killed in its save. */
+        if (run(shared, BARSVM_TRAIN, 0, NULL) != 0) {
+            fprintf(stderr, "the first model could not be made\n");
+            return 1;
+        }
+        char arguments[NAME_SIZE + 64];
+        snprintf(arguments, sizeof arguments, "--save %s %d 1 %s", folder, scaling_method,
+                 steps[s]);
+        child killed;
+        if (child_start(&killed, arguments) != 0) {
+            fprintf(stderr, "could not start a child process\n");
+            return 1;
+        }
+        int status = child_wait(killed);
+        if (status != CHILD_KILLED) {
+            fprintf(stderr, "the save was not killed at step %s (exit %d)\n", steps[s], status);
+            result = 1;
+        }
+        long failed = tally.failed + tally.mixed;
+        predict_once(shared, &tally);
+        fprintf(stderr, "killed at step %s: %d temporary files, the prediction %s\n", steps[s],
+                temp_files(folder, NULL),
+                tally.failed + tally.mixed == failed ? "succeeded" : "failed");
+    }
+    result |= tally_report("kills", &tally);
+
+    int left = temp_files(folder, make_stale);
+    if (run(shared, BARSVM_TRAIN, 0, NULL) != 0) {
+        fprintf(stderr, "the training after the kills failed\n");
+        return 1;
+    }
+    int after = temp_files(folder, NULL);
+    fprintf(stderr, "temporary files left by the kills: %d, after a later training: %d\n", left,
+            after);
+    return result | (after != 0);
+}
+
+static int race(const char *folder, int rounds)
+{
+    if (expected_make(folder, "reference") != 0)
+        return 1;
+    char shared[NAME_SIZE], held[NAME_SIZE], released[NAME_SIZE];
+    name_make(shared, folder, "shared");
+    name_make(held, folder, "held");
+    name_make(released, folder, "released");
+    struct tally tally = {0, 0, 0};
+    int result = 0;
+    for (int round = 0; round < rounds; round++) {
+        remove(held);
+        remove(released);
+        child savers[MODELS];
+        int started = 0;
+        for (int which = 0; which < MODELS; which++) {
+            char arguments[NAME_SIZE + 64];
+            snprintf(arguments, sizeof arguments, "--save %s %d %d %s", folder, scaling_method,
+                     which, which == 0 ? "hold" : "release");
+            if (child_start(&savers[started], arguments) != 0) {
+                fprintf(stderr, "could not start a child process\n");
+                result = 1;
+                break;
+            }
+            started++;
+        }
+        for (int i = 0; i < started; i++)
+            if (child_wait(savers[i]) != 0) {
+                fprintf(stderr, "a training of round %d failed\n", round);
+                result = 1;
+            }
+        predict_once(shared, &tally);
+    }
+    return result | tally_report("race", &tally);
+}
+
+int main(int argc, char **argv)
+{
+    walk_bars_make(&bars, HISTORY_BARS, 7);
+    child_program_set(argv[0]);
+    if (argc >= 4)
+        scaling_method = atoi(argv[3]);
+    if (argc == 4 && strcmp(argv[1], "kills") == 0) {
+        folder_make(argv[2]);
+        return kills(argv[2]);
+    }
+    if (argc == 5 && strcmp(argv[1], "race") == 0) {
+        folder_make(argv[2]);
+        return race(argv[2], atoi(argv[4]));
+    }
+    if (argc == 6 && strcmp(argv[1], "--save") == 0)
+        return save_with_step(argv[2], atoi(argv[4]), argv[5]);
+    fprintf(stderr, "usage: model_pair_runs kills|race FOLDER METHOD [ROUNDS]\n");
+    return 2;
+}
