@@ -25,39 +25,43 @@ barsvm_debian_source(musl ${BARSVM_MUSL_TARBALL} ${BARSVM_MUSL_SHA256}
   musl-1.2.3/src/internal/libm.h
   musl-1.2.3/arch/generic/fp_arch.h)
 
-# One object library, barsvm_musl_exp, holds both builds: each is a file of
-# the build folder that includes musl's exp.c, compiled with its own name
-# and options.  cmake/musl/build.h is forced in front of every source, and
-# only musl's internal headers (no others of its tree) are within reach.
-# Always optimised: the compiler contracts into fused multiply-adds only
-# when it optimises, and every build type must compute the same.  musl's
-# own warnings are not ours to mend.
+# barsvm_musl_exp_sources(TARGET): compiles both builds into TARGET, each
+# as a file of the build folder that includes musl's exp.c, with its own
+# name and options, together with musl's table and overflow helpers.
+# cmake/musl/build.h is forced in front of each, and only musl's internal
+# headers (no others of its tree) are within reach.  Always optimised: the
+# compiler contracts into fused multiply-adds only when it optimises, and
+# every build type must compute the same.  musl's own warnings are not ours
+# to mend.
 set(musl_math_dir ${musl_source_dir}/src/math)
-set(musl_exp_sources
-  ${musl_math_dir}/exp_data.c
-  ${musl_math_dir}/__math_oflow.c
-  ${musl_math_dir}/__math_uflow.c
-  ${musl_math_dir}/__math_xflow.c)
 foreach(build fma plain)
-  set(source ${musl_download_dir}/exp_${build}.c)
-  file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${musl_math_dir}/exp.c\"\n")
-  list(APPEND musl_exp_sources ${source})
+  file(CONFIGURE OUTPUT ${musl_download_dir}/exp_${build}.c
+    CONTENT "#include \"${musl_math_dir}/exp.c\"\n")
 endforeach()
-add_library(barsvm_musl_exp OBJECT ${musl_exp_sources})
-# Built only for the targets that take it.
-set_target_properties(barsvm_musl_exp PROPERTIES
-  EXCLUDE_FROM_ALL ON
-  POSITION_INDEPENDENT_CODE ON
-  C_VISIBILITY_PRESET hidden)
-target_include_directories(barsvm_musl_exp SYSTEM PRIVATE
-  ${musl_source_dir}/src/internal ${musl_source_dir}/arch/generic)
-target_compile_options(barsvm_musl_exp PRIVATE
-  -include ${PROJECT_SOURCE_DIR}/cmake/musl/build.h -O2 -w)
-if(WIN32)
-  target_compile_options(barsvm_musl_exp PRIVATE
-    -idirafter ${PROJECT_SOURCE_DIR}/cmake/musl/mingw)
-endif()
-set_source_files_properties(${musl_download_dir}/exp_fma.c PROPERTIES
-  COMPILE_OPTIONS "-DBARSVM_MUSL_EXP=barsvm_musl_exp_fma;-mfma;-ffp-contract=fast")
-set_source_files_properties(${musl_download_dir}/exp_plain.c PROPERTIES
-  COMPILE_OPTIONS "-DBARSVM_MUSL_EXP=barsvm_musl_exp_plain;-ffp-contract=off")
+function(barsvm_musl_exp_sources target)
+  set(sources
+    ${musl_math_dir}/exp_data.c
+    ${musl_math_dir}/__math_oflow.c
+    ${musl_math_dir}/__math_uflow.c
+    ${musl_math_dir}/__math_xflow.c
+    ${musl_download_dir}/exp_fma.c
+    ${musl_download_dir}/exp_plain.c)
+  target_sources(${target} PRIVATE ${sources})
+  set(options -include ${PROJECT_SOURCE_DIR}/cmake/musl/build.h -O2 -w)
+  if(WIN32)
+    list(APPEND options -idirafter ${PROJECT_SOURCE_DIR}/cmake/musl/mingw)
+  endif()
+  set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES
+    COMPILE_OPTIONS "${options}"
+    INCLUDE_DIRECTORIES "${musl_source_dir}/src/internal;${musl_source_dir}/arch/generic")
+  set_property(SOURCE ${musl_download_dir}/exp_fma.c TARGET_DIRECTORY ${target} APPEND PROPERTY
+    COMPILE_OPTIONS -DBARSVM_MUSL_EXP=barsvm_musl_exp_fma -mfma -ffp-contract=fast)
+  set_property(SOURCE ${musl_download_dir}/exp_plain.c TARGET_DIRECTORY ${target} APPEND PROPERTY
+    COMPILE_OPTIONS -DBARSVM_MUSL_EXP=barsvm_musl_exp_plain -ffp-contract=off)
+endfunction()
+
+# Both builds on their own, for the tests that hold them against glibc's
+# exp; built only for the targets that take them.
+add_library(barsvm_musl_exp OBJECT)
+set_target_properties(barsvm_musl_exp PROPERTIES EXCLUDE_FROM_ALL ON)
+barsvm_musl_exp_sources(barsvm_musl_exp)
