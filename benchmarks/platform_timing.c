@@ -5,7 +5,7 @@
  * against the Linux library on the same machine.  The runs are those of
  * the benchmark (benchmarks/example5_benchmark.cpp): a training run of
  * ROWS rows (run mode 1) and a prediction run of as many (run mode 2), on
- * bars that both platforms make alike (tests/exports/walk_bars.c).
+ * bars that both platforms make alike (examples/walk_bars.c).
  *
  * usage: platform_timing FOLDER ROWS REPETITIONS
  *

@@ -53,7 +53,7 @@ function(barsvm_libsvm_source target)
   target_sources(${target} PRIVATE ${source})
   set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES
     COMPILE_OPTIONS "-include;${PROJECT_SOURCE_DIR}/src/libsvm/libsvm_hooks.h;-w"
-    OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/src/libsvm/libsvm_hooks.h;${PROJECT_SOURCE_DIR}/src/libsvm/libsvm_memory.h;${PROJECT_SOURCE_DIR}/src/libsvm/libsvm_stdio.h")
+    OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/src/libsvm/libsvm_hooks.h;${PROJECT_SOURCE_DIR}/src/libsvm/libsvm_memory.h;${PROJECT_SOURCE_DIR}/src/libsvm/libsvm_stdio.h;${PROJECT_SOURCE_DIR}/src/libsvm/libsvm_exp.h")
   # Each kernel value comes from the same operations in the same order on
   # any number of threads, as in svm-train: no contraction into fused
   # multiply-adds, whatever the target offers.

@@ -22,13 +22,12 @@
  * Returns 0 when all agree, 1 when some differ, 2 when it could not run,
  * 77 when skipped.
  */
+#include "libsvm/libsvm_exp.h"
+
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
-
-double barsvm_musl_exp_fma(double x);
-double barsvm_musl_exp_plain(double x);
 
 enum { EVEN_ARGUMENTS = 3000000, SMALL_ARGUMENTS = 1000000 };
 
