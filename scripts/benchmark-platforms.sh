@@ -23,8 +23,9 @@ cmake --build --preset windows -j "$(nproc)" --target platform_timing
 scratch=$(mktemp -d)
 wine_prefix="$PWD/build/windows/wine"
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-# One Wine server for all rounds, so that no round pays for its start.
-WINEPREFIX="$wine_prefix" "$wineserver" -p </dev/null >/dev/null 2>&1
+# One Wine server for all rounds, so that no round pays for its start (one
+# that is up already serves as well).
+WINEPREFIX="$wine_prefix" "$wineserver" -p </dev/null >/dev/null 2>&1 || true
 trap 'WINEPREFIX="$wine_prefix" "$wineserver" -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
 mkdir "$scratch/linux" "$scratch/windows"
 
