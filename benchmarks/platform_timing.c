@@ -73,8 +73,9 @@ static int run_timed(const struct walk_bars *b, int predict_bars, const char *ba
     double wall = wall_seconds(), cpu = cpu_seconds();
     int result = Example5(b->stamp, b->entry, b->low, b->high, b->series[0], b->series[1],
                           b->series[2], b->series[3], b->series[4], b->series[5],
-                          b->series[6], b->series[7], b->series[8], b->count, predict_bars, HORIZON, 20,
-                          20, 0.0001, 2, base_name, 1.0, 0.0, predictions, 0, 1, run_mode, 0);
+                          b->series[6], b->series[7], b->series[8], b->count, predict_bars,
+                          HORIZON, 20, 20, 0.0001, 2, base_name, 1.0, 0.0, predictions, 0, 1,
+                          run_mode, 0);
     wall = wall_seconds() - wall;
     cpu = cpu_seconds() - cpu;
     if (result != 0) {

@@ -2,15 +2,17 @@
 # Times the 32-bit DLL under Wine against the optimised Linux library on this
 # machine: the benchmark's training and prediction runs (ROWS rows, 5,000 by
 # default) through benchmarks/platform_timing.c, built for both, the two
-# programs started in turn ROUNDS times (5 by default), each making
+# programs started in turn ROUNDS times (9 by default), each making
 # REPETITIONS runs of each kind (3 by default), at BARSVM_THREADS (1 by
 # default).  Prints the medians of the wall and CPU seconds of each kind on
-# each platform and the DLL's medians as ratios of Linux's.
+# each platform, and the median over the rounds of the DLL's time as a
+# ratio of Linux's in the same round: the machine's load drifts, and a
+# round's two programs meet the same load.
 #   scripts/benchmark-platforms.sh [ROWS [ROUNDS [REPETITIONS]]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rows=${1:-5000}
-rounds=${2:-5}
+rounds=${2:-9}
 repetitions=${3:-3}
 export BARSVM_THREADS=${BARSVM_THREADS:-1}
 
@@ -31,10 +33,11 @@ mkdir "$scratch/linux" "$scratch/windows"
 
 for ((round = 1; round <= rounds; round++)); do
     build/bench/benchmarks/platform_timing "$scratch/linux" "$rows" "$repetitions" \
-        | sed -n 's/^timing /linux /p' >>"$scratch/times"
+        | sed -n "s/^timing /$round linux /p" >>"$scratch/times"
     (cd build/windows/bin && WINEPREFIX="$wine_prefix" WINEDEBUG=-all \
         WINEDLLOVERRIDES=mscoree,mshtml= wine platform_timing.exe "$scratch/windows" \
-        "$rows" "$repetitions") | tr -d '\r' | sed -n 's/^timing /windows /p' >>"$scratch/times"
+        "$rows" "$repetitions") | tr -d '\r' | sed -n "s/^timing /$round windows /p" \
+        >>"$scratch/times"
 done
 
 # The median of the numbers on standard input.
@@ -42,18 +45,27 @@ median() {
     sort -g | awk '{v[NR] = $1} END {print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }
 
+# The times of one kind, platform and column (4 wall, 5 CPU), in round
+# ROUND or in all rounds.
+seconds_of() {
+    awk -v k="$1" -v p="$2" -v c="$3" -v r="${4:-}" \
+        '$3 == k && $2 == p && (r == "" || $1 == r) {print $c}' "$scratch/times"
+}
+
+# The median over the rounds of the DLL's median as a ratio of Linux's.
+round_ratio() {
+    for ((round = 1; round <= rounds; round++)); do
+        awk -v a="$(seconds_of "$1" windows "$2" $round | median)" \
+            -v b="$(seconds_of "$1" linux "$2" $round | median)" 'BEGIN {print a / b}'
+    done | median
+}
+
 echo "$rows rows, $rounds rounds of $repetitions runs, BARSVM_THREADS=$BARSVM_THREADS; medians in seconds"
 printf '%-11s %12s %12s %12s %12s %10s %10s\n' run linux_wall linux_cpu dll_wall dll_cpu \
     wall_ratio cpu_ratio
 for kind in training prediction; do
-    figures=()
-    for platform in linux windows; do
-        for column in 3 4; do
-            figures+=("$(awk -v p="$platform" -v k="$kind" -v c="$column" \
-                '$1 == p && $2 == k {print $c}' "$scratch/times" | median)")
-        done
-    done
-    printf '%-11s %12.4f %12.4f %12.4f %12.4f %10.2f %10.2f\n' "$kind" "${figures[@]}" \
-        "$(awk -v a="${figures[2]}" -v b="${figures[0]}" 'BEGIN {print a / b}')" \
-        "$(awk -v a="${figures[3]}" -v b="${figures[1]}" 'BEGIN {print a / b}')"
+    printf '%-11s %12.4f %12.4f %12.4f %12.4f %10.2f %10.2f\n' "$kind" \
+        "$(seconds_of $kind linux 4 | median)" "$(seconds_of $kind linux 5 | median)" \
+        "$(seconds_of $kind windows 4 | median)" "$(seconds_of $kind windows 5 | median)" \
+        "$(round_ratio $kind 4)" "$(round_ratio $kind 5)"
 done
