@@ -1,13 +1,13 @@
 # exp from Debian's musl source package (Arm's 2018 implementation, the
 # algorithm that glibc's exp uses too), compiled from the checked tarball as
-# it stands, in two builds, two C functions of the object library
-# barsvm_musl_exp:
+# it stands, in two builds, two C functions that barsvm_musl_exp_sources()
+# below compiles into a target:
 #   double barsvm_musl_exp_fma(double);    contracted into fused
 #       multiply-adds, as glibc's build for CPUs with FMA and AVX2 is;
 #   double barsvm_musl_exp_plain(double);  every operation rounded, as
 #       glibc's build for the other x86 CPUs.
 # The Windows library takes them for libsvm's kernel, so that the DLL
-# computes what glibc computes on Linux; on Linux they are test objects.
+# computes what glibc computes on Linux; on Linux only the tests do.
 include(${CMAKE_CURRENT_LIST_DIR}/debian_source.cmake)
 set(BARSVM_MUSL_TARBALL musl_1.2.3.orig.tar.gz)
 set(BARSVM_MUSL_SHA256 7d5b0b6062521e4627e099e4c9dc8248d32a30285e959b7eecaa780cf8cfd4a4)
@@ -60,8 +60,3 @@ function(barsvm_musl_exp_sources target)
     COMPILE_OPTIONS -DBARSVM_MUSL_EXP=barsvm_musl_exp_plain -ffp-contract=off)
 endfunction()
 
-# Both builds on their own, for the tests that hold them against glibc's
-# exp; built only for the targets that take them.
-add_library(barsvm_musl_exp OBJECT)
-set_target_properties(barsvm_musl_exp PROPERTIES EXCLUDE_FROM_ALL ON)
-barsvm_musl_exp_sources(barsvm_musl_exp)
