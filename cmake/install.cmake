@@ -8,7 +8,8 @@
 # Windows: what a host needs beside its own program, in one folder:
 # barsvm.dll, the header, the module-definition file (from which a host's
 # tool chain makes an import library), a README for Windows hosts,
-# libsvm's copyright notice and musl's, whose exp the DLL carries.
+# libsvm's copyright notice and musl's, whose exp the DLL carries;
+# tools/barsvm adds barsvm.exe beside them.
 #
 # libsvm is compiled into the library, so its notice goes with every copy;
 # musl's code is in the DLL alone.

@@ -35,6 +35,7 @@ struct RunFailure : std::runtime_error {
 
 struct Options {
     std::string csv;
+    std::string date_format = "auto";
     std::vector<std::string> series;
     Settings settings;
     std::string json;
@@ -58,9 +59,21 @@ void add_input_options(CLI::App *command, Options &o)
 {
     command
         ->add_option("csv", o.csv,
-                     "Bars as CSV, oldest first: a header naming date (or time), "
+                     "Bars as CSV, oldest or newest first: a header naming date (or time), "
                      "open, high, low, close and optionally volume")
         ->required();
+    command
+        ->add_option("--date-format", o.date_format,
+                     std::string("How the dates are written: ") + date_format_names +
+                         " (auto takes every form but DD/MM/YYYY and MM/DD/YYYY)")
+        ->capture_default_str()
+        ->check(CLI::Validator(
+            [](std::string &text) {
+                DateFormat format;
+                return parse_date_format(text, &format) ? std::string()
+                                                        : std::string("not a date format");
+            },
+            "FORMAT"));
     command
         ->add_option("--series", o.series,
                      "The nine feature series, in groups of three: sma or ema, a length and "
@@ -146,6 +159,11 @@ Input load_input(const Options &o)
         if (!problem.empty())
             throw InputError(*path + ": cannot be written: " + problem);
     }
+    if (o.json == "-" && o.chart == "-")
+        throw InputError("--json - and --chart -: standard output takes one file only");
+    std::string chart_problem = o.chart.empty() ? "" : chart_path_problem(o.chart);
+    if (!chart_problem.empty())
+        throw InputError("--chart " + o.chart + ": " + chart_problem);
     if (!o.model.empty()) {
         std::string problem = output_path_problem(o.model + ".mod");
         if (!problem.empty())
@@ -154,7 +172,12 @@ Input load_input(const Options &o)
     std::error_code error;
     if (fs::is_directory(o.csv, error))
         throw InputError(o.csv + ": is a folder, not a CSV file");
-    input.file = read_bar_file(o.csv);
+    DateFormat date_format = DateFormat::AUTO;
+    parse_date_format(o.date_format, &date_format);
+    input.file = read_bar_file(o.csv, date_format);
+    if (input.file.newest_first)
+        std::fprintf(stderr, "%s: note: the bars run newest first; read in reverse\n",
+                     o.csv.c_str());
     input.history = build_history(input.file, input.series);
     return input;
 }
@@ -248,6 +271,12 @@ struct WorkFolder {
     std::string path;
 };
 
+// Where the text goes: stdout, unless a file named "-" takes it.
+FILE *open_output(const Options &o)
+{
+    return open_tool_output(o.verbose, o.json == "-" || o.chart == "-");
+}
+
 // The results reach their reader only once flushed: a failure there (a
 // full disk, a closed pipe) is a failed run.
 int finish_output(FILE *out)
@@ -280,7 +309,10 @@ int train(const Options &o)
     const History &h = input.history;
     int history_bars = o.history_bars > 0 ? o.history_bars : h.size();
     too_few_bars(h, std::max(history_bars, o.settings.horizon + 3), "training");
-    FILE *out = open_tool_output(o.verbose);
+    FILE *out = open_output(o);
+    std::string folder_problem = make_parent_folders(o.model + ".mod");
+    if (!folder_problem.empty())
+        throw RunFailure(o.model + ".mod: " + folder_problem);
     if (train_run(h, 0, history_bars, o.settings, o.model) != 0)
         throw RunFailure("the training run failed (the line above says why)");
     std::vector<double> labels = training_labels(h, 0, history_bars, o.settings);
@@ -316,7 +348,7 @@ int predict(const Options &o)
     std::error_code error;
     if (!fs::is_regular_file(o.model + ".mod", error))
         throw InputError(o.model + ".mod: no such model (train one with barsvm train)");
-    FILE *out = open_tool_output(o.verbose);
+    FILE *out = open_output(o);
     std::vector<double> predictions;
     if (predict_run(h, 0, o.predict_bars, o.settings, o.model, predictions) != 0)
         throw RunFailure("the prediction run failed (the line above says why)");
@@ -343,7 +375,7 @@ int evaluate(const Options &o)
     const History &h = input.history;
     too_few_bars(h, o.history_bars + 1, "--history " + std::to_string(o.history_bars));
     WalkForwardPlan plan = plan_of(o, h);
-    FILE *out = open_tool_output(o.verbose);
+    FILE *out = open_output(o);
     WorkFolder folder;
     Evaluation evaluation;
     {
@@ -366,7 +398,8 @@ int evaluate(const Options &o)
     char title[256];
     std::snprintf(title, sizeof title,
                   "%s: walk-forward, accuracy %s (majority %s, always none %s), %s points",
-                  fs::path(o.csv).filename().c_str(), percent(evaluation.model.accuracy).c_str(),
+                  fs::path(o.csv).filename().string().c_str(),
+                  percent(evaluation.model.accuracy).c_str(),
                   percent(evaluation.majority.accuracy).c_str(),
                   percent(evaluation.none.accuracy).c_str(),
                   signed_points(evaluation.outcome.total_points).c_str());
@@ -408,7 +441,7 @@ int tune_command(const Options &o)
     jobs = std::min(jobs, (int)grid.size());
     TuneMetric metric = o.metric == "points" ? TuneMetric::POINTS : TuneMetric::ACCURACY;
 
-    FILE *out = open_tool_output(o.verbose);
+    FILE *out = open_output(o);
     WorkFolder folder;
     TuneResult result;
     {
@@ -446,7 +479,7 @@ int tune_command(const Options &o)
     char title[256];
     std::snprintf(title, sizeof title,
                   "%s: test period, C %g, gamma %g, accuracy %s (majority %s), %s points",
-                  fs::path(o.csv).filename().c_str(), best.svm_c, best.svm_gamma,
+                  fs::path(o.csv).filename().string().c_str(), best.svm_c, best.svm_gamma,
                   percent(result.test.model.accuracy).c_str(),
                   percent(result.test.majority.accuracy).c_str(),
                   signed_points(result.test.outcome.total_points).c_str());
@@ -476,6 +509,9 @@ int barsvm_main(int argc, char **argv)
                  "machine on bars from a CSV file"};
     app.set_version_flag("--version", "barsvm " BARSVM_TOOL_VERSION);
     app.require_subcommand(1);
+    // The same options on every platform: a path such as /data/bars.csv is
+    // not a Windows-style /option.
+    app.allow_windows_style_options(false);
     Options train_o, predict_o, evaluate_o, tune_o;
 
     CLI::App *train_c = app.add_subcommand("train", "Train one model on the newest bars");
