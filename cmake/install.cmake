@@ -7,10 +7,12 @@
 #
 # Windows: what a host needs beside its own program, in one folder:
 # barsvm.dll, the header, the module-definition file (from which a host's
-# tool chain makes an import library), a README for Windows hosts and
-# libsvm's copyright notice; tools/barsvm adds barsvm.exe beside them.
+# tool chain makes an import library), a README for Windows hosts,
+# libsvm's copyright notice and musl's, whose exp the DLL carries;
+# tools/barsvm adds barsvm.exe beside them.
 #
-# libsvm is compiled into the library, so its notice goes with every copy.
+# libsvm is compiled into the library, so its notice goes with every copy;
+# musl's code is in the DLL alone.
 if(WIN32)
   # The import library is for the programs of this build alone.
   install(TARGETS barsvm
@@ -24,6 +26,8 @@ if(WIN32)
     DESTINATION . RENAME README.txt COMPONENT Runtime)
   install(FILES ${libsvm_source_dir}/COPYRIGHT
     DESTINATION . RENAME LIBSVM-COPYRIGHT.txt COMPONENT Runtime)
+  install(FILES ${musl_source_dir}/COPYRIGHT
+    DESTINATION . RENAME MUSL-COPYRIGHT.txt COMPONENT Runtime)
   return()
 endif()
 

@@ -1,39 +1,15 @@
 # libsvm 3.24 from Debian's source package, compiled into the library on
-# every platform, so that Linux and Windows run the same code.  apt-get
-# fetches it (its sources need a deb-src entry: scripts/install-deps.sh adds
-# one); the tarball is checked against its known SHA-256 before anything of
-# it is compiled.  apt-get's own result is not the test: it also fetches
-# Debian's packaging files, which the build does not need.  Debian's
+# every platform, so that Linux and Windows run the same code.  Debian's
 # libsvm-tools stays the independent reference whose svm-train the tests
 # compare model files with.
+include(${CMAKE_CURRENT_LIST_DIR}/debian_source.cmake)
 set(BARSVM_LIBSVM_TARBALL libsvm_3.24+ds.orig.tar.xz)
 set(BARSVM_LIBSVM_SHA256 fd8fbf3179765dfcfdf949184b4b2c3c1a3a03834549ce48d42cd0269858f8c3)
 set(libsvm_download_dir ${CMAKE_BINARY_DIR}/libsvm)
-set(libsvm_tarball ${libsvm_download_dir}/${BARSVM_LIBSVM_TARBALL})
 set(libsvm_source_dir ${libsvm_download_dir}/libsvm-3.24+ds)
-
-if(NOT EXISTS ${libsvm_tarball})
-  message(STATUS "Fetching ${BARSVM_LIBSVM_TARBALL} with apt-get source")
-  file(MAKE_DIRECTORY ${libsvm_download_dir})
-  execute_process(COMMAND apt-get source --download-only libsvm
-    WORKING_DIRECTORY ${libsvm_download_dir}
-    OUTPUT_FILE ${libsvm_download_dir}/apt-get-source.log
-    ERROR_FILE ${libsvm_download_dir}/apt-get-source.log)
-  if(NOT EXISTS ${libsvm_tarball})
-    message(FATAL_ERROR "libsvm sources: apt-get source --download-only libsvm gave no ${BARSVM_LIBSVM_TARBALL} (see ${libsvm_download_dir}/apt-get-source.log; scripts/install-deps.sh adds the deb-src entry it needs)")
-  endif()
-endif()
-file(SHA256 ${libsvm_tarball} libsvm_tarball_sha256)
-if(NOT libsvm_tarball_sha256 STREQUAL BARSVM_LIBSVM_SHA256)
-  # Removed, so that the next configure fetches it again.
-  file(REMOVE ${libsvm_tarball})
-  file(REMOVE_RECURSE ${libsvm_source_dir})
-  message(FATAL_ERROR "libsvm sources: ${BARSVM_LIBSVM_TARBALL} has SHA-256 ${libsvm_tarball_sha256}, expected ${BARSVM_LIBSVM_SHA256}")
-endif()
-if(NOT EXISTS ${libsvm_source_dir}/svm.cpp)
-  file(ARCHIVE_EXTRACT INPUT ${libsvm_tarball} DESTINATION ${libsvm_download_dir}
-    PATTERNS libsvm-3.24+ds/svm.cpp libsvm-3.24+ds/svm.h libsvm-3.24+ds/COPYRIGHT)
-endif()
+barsvm_debian_source(libsvm ${BARSVM_LIBSVM_TARBALL} ${BARSVM_LIBSVM_SHA256}
+  ${libsvm_download_dir}
+  libsvm-3.24+ds/svm.cpp libsvm-3.24+ds/svm.h libsvm-3.24+ds/COPYRIGHT)
 
 # The patch series of cmake/libsvm-patches, each patch with its reason at
 # its head, is applied to a copy of svm.cpp; the tarball's own files stay as
@@ -77,7 +53,7 @@ function(barsvm_libsvm_source target)
   target_sources(${target} PRIVATE ${source})
   set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES
     COMPILE_OPTIONS "-include;${PROJECT_SOURCE_DIR}/src/libsvm/libsvm_hooks.h;-w"
-    OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/src/libsvm/libsvm_hooks.h;${PROJECT_SOURCE_DIR}/src/libsvm/libsvm_memory.h;${PROJECT_SOURCE_DIR}/src/libsvm/libsvm_stdio.h")
+    OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/src/libsvm/libsvm_hooks.h;${PROJECT_SOURCE_DIR}/src/libsvm/libsvm_memory.h;${PROJECT_SOURCE_DIR}/src/libsvm/libsvm_stdio.h;${PROJECT_SOURCE_DIR}/src/libsvm/libsvm_exp.h")
   # Each kernel value comes from the same operations in the same order on
   # any number of threads, as in svm-train: no contraction into fused
   # multiply-adds, whatever the target offers.

@@ -5,7 +5,7 @@
 #ifndef BARSVM_EXAMPLES_WALK_BARS_H
 #define BARSVM_EXAMPLES_WALK_BARS_H
 
-enum { WALK_BARS_MAX = 1000 };
+enum { WALK_BARS_MAX = 10000 };
 
 struct walk_bars {
     int count;

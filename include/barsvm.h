@@ -17,6 +17,18 @@
  * bits.  Between calls the library keeps nothing but the files it wrote and
  * the gFile handles that the host holds.
  *
+ * The Linux library and the DLL compute the same: given the same bars and
+ * arguments on the same machine, their model files, ".scl" files, range
+ * files, exports and predictions are identical but for the line ends, on
+ * Windows and under Wine alike.  Their one difference in arithmetic, the
+ * RBF kernel's exp, is settled by the DLL carrying glibc's exp (musl's
+ * build of the same code), in glibc's two builds for x86: the fused one on
+ * CPUs with FMA and AVX2, the plain one on the others.  glibc has a third,
+ * for AMD's processors with FMA4 and without AVX2 (2011 to 2014): there the
+ * last digits of a model's numbers may differ.  So may those of a model
+ * trained on a CPU with FMA and one trained on a CPU without, on either
+ * platform, as svm-train's do.
+ *
  * Prices and points
  * -----------------
  * point_size is the price of one point (0.0001 for a EUR/USD quote, 0.01

@@ -241,7 +241,7 @@ static char *file_contents(const char *name, long *size)
    the predictions are worth splitting. */
 static void check_threads(const char *base_name)
 {
-    enum { BARS = WALK_BARS_MAX, ROWS = BARS - 2 };
+    enum { BARS = 1000, ROWS = BARS - 2 };
     static struct walk_bars bars;
     static double serial[ROWS], predictions[ROWS];
     walk_bars_make(&bars, BARS, 14u);

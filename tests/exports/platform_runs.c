@@ -1,33 +1,27 @@
 /*
  * The same runs on every platform: training and prediction runs (run mode
- * 3) on fixed bars, one per scaling method, that between them write every
- * kind of file a run writes.  Built for Linux and for Windows; the Windows
+ * 3), one per scaling method, that between them write every kind of file a
+ * run writes, on random walks of any length (the suites use 500, 2,000,
+ * 5,000 and 10,000 bars).  Built for Linux and for Windows; the Windows
  * build compares its files with those of the Linux build.
  *
- * usage: platform_runs OUTPUT_FOLDER [REFERENCE_FOLDER]
+ * usage: platform_runs BARS RUN OUTPUT_FOLDER [REFERENCE_FOLDER]
  *
- * Each run writes its files as OUTPUT_FOLDER/<run>.<ext> and its
- * predictions, one "%g" line each, as OUTPUT_FOLDER/<run>.pred.  Given a
- * REFERENCE_FOLDER holding the files of the same runs made elsewhere, it
- * compares them, line ends aside (text files end their lines with CR LF on
- * Windows):
- *
- * - the range, export, report and prediction files must be identical.  The
- *   bars are made with exact arithmetic, the scaling uses only operations
- *   that IEEE 754 rounds exactly (SSE2 on both platforms) and both C
- *   runtimes print by the ISO C rules.  The predictions are labels: the
- *   sign of decision values made with exp, which the two C runtimes may
- *   round differently in the last bit.  That moves a decision value by
- *   about 1e-16 of its size, which could only change a label for a bar that
- *   close to a class boundary; these bars have none, so the labels must
- *   agree exactly.
- * - the model files must hold the same lines and words, and each number
- *   must agree with its twin to a relative 1e-9 (the same last-bit
- *   allowance for exp during training).
- * - the statistics files (".scl") must be identical too: their numbers are
- *   exact and their fingerprint is that of the model file, line ends
- *   aside.  Only where the two model files differ in a last bit may the
- *   fingerprints differ.
+ * RUN is one of the runs below.  Without a REFERENCE_FOLDER the run is made
+ * once, on several threads (the files are the same at any thread count, and
+ * several threads are quicker in a sanitized build), and writes its files
+ * as OUTPUT_FOLDER/b<BARS>_<RUN>.<ext>, its predictions, one "%g" line
+ * each, as OUTPUT_FOLDER/b<BARS>_<RUN>.pred.  With a REFERENCE_FOLDER that
+ * holds those files made elsewhere, the run is made on one thread and on
+ * several (BARSVM_THREADS), into b<BARS>_<RUN>_t<THREADS>.<ext>, and every
+ * file of both is compared with the reference: they must be identical,
+ * line ends aside (text files end their lines with CR LF on Windows).  The
+ * bars are made with exact arithmetic, the scaling uses only operations
+ * that IEEE 754 rounds exactly (SSE2 on both platforms), both C runtimes
+ * print and read numbers by the ISO C rules, and the RBF kernel's exp is
+ * glibc's on Linux and, in the DLL, musl's build of the same code for the
+ * CPU at hand: so the models, the statistics files and their fingerprints,
+ * the exports and the predictions are the same to the last bit.
  *
  * Prints each difference and returns 1 if there is any, 2 if a run or a
  * file failed, 0 otherwise.
@@ -35,21 +29,27 @@
 #include "barsvm.h"
 #include "walk_bars.h"
 
-#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #ifdef _WIN32
 #include <direct.h>
+#include <windows.h>
 #define make_folder(path) _mkdir(path)
+#define threads_set(count) SetEnvironmentVariableA("BARSVM_THREADS", count)
 #else
 #include <sys/stat.h>
 #define make_folder(path) mkdir(path, 0777)
+#define threads_set(count) setenv("BARSVM_THREADS", count, 1)
 #endif
 
-enum { HISTORY_BARS = 500, PREDICT_BARS = 60, PREDICTIONS = PREDICT_BARS - 2 };
 enum { EXTENSIONS_MAX = 7 };
+
+/* The threads of the compared runs: the calling thread alone, and several;
+   the reference is made on the last. */
+static const char *const thread_settings[] = {"1", "4"};
+enum { THREAD_SETTINGS = sizeof thread_settings / sizeof thread_settings[0] };
 
 static const struct platform_run {
     const char *name;
@@ -63,6 +63,7 @@ static const struct platform_run {
     {"training_range", 4, 3, 2, 0.0,
      {".rg1", ".rg2", ".mod", ".scl", ".trn", ".tst", ".pred"}},
 };
+enum { RUN_COUNT = sizeof runs / sizeof runs[0] };
 
 static void path_make(char *path, size_t size, const char *folder, const char *run,
                       const char *extension)
@@ -70,33 +71,41 @@ static void path_make(char *path, size_t size, const char *folder, const char *r
     snprintf(path, size, "%s/%s%s", folder, run, extension);
 }
 
-/* Run r into folder; 0, or -1 after saying what failed. */
+/* Run r of name on the bars b into folder; 0, or -1 after saying what
+   failed. */
 static int run_write(const struct walk_bars *b, const struct platform_run *r,
-                     const char *folder)
+                     const char *name, const char *folder)
 {
     char base_name[512], path[520];
-    double predictions[PREDICTIONS];
-    path_make(base_name, sizeof base_name, folder, r->name, "");
-    int result = Example5(b->stamp, b->entry, b->low, b->high, b->series[0], b->series[1],
-                          b->series[2], b->series[3], b->series[4], b->series[5],
-                          b->series[6], b->series[7], b->series[8], HISTORY_BARS,
-                          PREDICT_BARS, 10, 8, 8, 0.0001, 2, base_name, 100.0, r->svm_gamma,
-                          predictions, r->export_format, r->scaling_method,
-                          BARSVM_TRAIN_AND_PREDICT, r->extra_output);
-    if (result != 0) {
-        printf("run %s: Example5 returned %d\n", r->name, result);
+    const int predict_bars = b->count / 5, predictions = predict_bars - 2;
+    double *prediction_buffer = malloc((size_t)predict_bars * sizeof *prediction_buffer);
+    if (prediction_buffer == NULL) {
+        printf("run %s: no memory\n", name);
         return -1;
     }
-    path_make(path, sizeof path, folder, r->name, ".pred");
+    path_make(base_name, sizeof base_name, folder, name, "");
+    int result = Example5(b->stamp, b->entry, b->low, b->high, b->series[0], b->series[1],
+                          b->series[2], b->series[3], b->series[4], b->series[5],
+                          b->series[6], b->series[7], b->series[8], b->count, predict_bars,
+                          10, 8, 8, 0.0001, 2, base_name, 1.0, r->svm_gamma,
+                          prediction_buffer, r->export_format, r->scaling_method,
+                          BARSVM_TRAIN_AND_PREDICT, r->extra_output);
+    if (result != 0) {
+        printf("run %s: Example5 returned %d\n", name, result);
+        free(prediction_buffer);
+        return -1;
+    }
+    path_make(path, sizeof path, folder, name, ".pred");
     FILE *file = fopen(path, "w");
     if (file == NULL) {
         printf("can't open file %s\n", path);
+        free(prediction_buffer);
         return -1;
     }
-    for (int j = 0; j < PREDICTIONS; j++)
-        fprintf(file, "%g\n", predictions[j]);
-    fclose(file);
-    return 0;
+    for (int j = 0; j < predictions; j++)
+        fprintf(file, "%g\n", prediction_buffer[j]);
+    free(prediction_buffer);
+    return fclose(file) == 0 ? 0 : -1;
 }
 
 /* The whole file at path with every CR before an LF removed, or null. */
@@ -138,112 +147,31 @@ static int line_of(const char *text, size_t offset)
     return line;
 }
 
-/* The next word at *at: a run of characters other than space and LF, or a
-   single LF.  Returns its length, 0 at the end of the text. */
-static size_t word_next(const char *text, size_t *at)
-{
-    while (text[*at] == ' ')
-        (*at)++;
-    if (text[*at] == '\n')
-        return 1;
-    size_t length = 0;
-    while (text[*at + length] != '\0' && text[*at + length] != ' ' &&
-           text[*at + length] != '\n')
-        length++;
-    return length;
-}
-
-/* Two model words agree when equal, or when they are numbers, each
-   perhaps after an "index:" that both share, within a relative 1e-9. */
-static int model_words_agree(const char *a, size_t a_length, const char *b, size_t b_length)
-{
-    if (a_length == b_length && memcmp(a, b, a_length) == 0)
-        return 1;
-    char x[64], y[64];
-    if (a_length >= sizeof x || b_length >= sizeof y)
-        return 0;
-    memcpy(x, a, a_length);
-    x[a_length] = '\0';
-    memcpy(y, b, b_length);
-    y[b_length] = '\0';
-    const char *x_number = strchr(x, ':'), *y_number = strchr(y, ':');
-    if ((x_number == NULL) != (y_number == NULL))
-        return 0;
-    if (x_number != NULL && (x_number - x != y_number - y || memcmp(x, y, x_number - x) != 0))
-        return 0;
-    x_number = x_number != NULL ? x_number + 1 : x;
-    y_number = y_number != NULL ? y_number + 1 : y;
-    char *x_end, *y_end;
-    double u = strtod(x_number, &x_end), v = strtod(y_number, &y_end);
-    if (x_end == x_number || *x_end != '\0' || y_end == y_number || *y_end != '\0')
-        return 0;
-    return fabs(u - v) <= 1e-9 * fmax(fabs(u), fabs(v));
-}
-
-/* Overwrites the fingerprint of a statistics file's model line with
-   zeros. */
-static void fingerprint_blank(char *text)
-{
-    char *line = strstr(text, "\nmodel ");
-    if (line != NULL)
-        for (char *digit = line + 7; *digit != '\0' && *digit != '\n'; digit++)
-            *digit = '0';
-}
-
-/* 1 when the model files of run in both folders hold the same text. */
-static int models_identical(const char *folder, const char *reference_folder, const char *run)
-{
-    char path[520], reference_path[520];
-    path_make(path, sizeof path, folder, run, ".mod");
-    path_make(reference_path, sizeof reference_path, reference_folder, run, ".mod");
-    char *text = text_read(path), *reference = text_read(reference_path);
-    int identical = text != NULL && reference != NULL && strcmp(text, reference) == 0;
-    free(text);
-    free(reference);
-    return identical;
-}
-
-/* Compares the file of run r with extension ext in both folders; 0 when
-   they agree, else 1 after printing the first difference. */
-static int file_compare(const char *folder, const char *reference_folder, const char *run,
-                        const char *extension)
+/* Compares the file of run with extension with that of reference_run in
+   the reference folder; 0 when they hold the same text, else 1 after
+   printing the first line that differs. */
+static int file_compare(const char *folder, const char *run, const char *reference_folder,
+                        const char *reference_run, const char *extension)
 {
     char path[520], reference_path[520];
     path_make(path, sizeof path, folder, run, extension);
-    path_make(reference_path, sizeof reference_path, reference_folder, run, extension);
+    path_make(reference_path, sizeof reference_path, reference_folder, reference_run, extension);
     char *text = text_read(path), *reference = text_read(reference_path);
     int differs = 0;
     if (text == NULL || reference == NULL) {
         printf("%s: can't read %s\n", run, text == NULL ? path : reference_path);
         differs = 1;
-    } else if (strcmp(extension, ".mod") != 0) {
-        if (strcmp(extension, ".scl") == 0 && !models_identical(folder, reference_folder, run)) {
-            fingerprint_blank(text);
-            fingerprint_blank(reference);
-        }
+    } else {
         size_t i = 0;
         while (text[i] != '\0' && text[i] == reference[i])
             i++;
         if (text[i] != reference[i]) {
-            printf("%s%s differs from the reference in line %d\n", run, extension,
-                   line_of(text, i));
+            size_t line = i;
+            while (line > 0 && text[line - 1] != '\n')
+                line--;
+            printf("%s%s differs from the reference in line %d: \"%.*s\"\n", run, extension,
+                   line_of(text, i), (int)strcspn(text + line, "\n"), text + line);
             differs = 1;
-        }
-    } else {
-        size_t i = 0, k = 0;
-        for (;;) {
-            size_t length = word_next(text, &i), reference_length = word_next(reference, &k);
-            if (length == 0 && reference_length == 0)
-                break;
-            if (!model_words_agree(text + i, length, reference + k, reference_length)) {
-                printf("%s.mod differs from the reference in line %d: \"%.*s\", not \"%.*s\"\n",
-                       run, line_of(text, i), (int)length, text + i, (int)reference_length,
-                       reference + k);
-                differs = 1;
-                break;
-            }
-            i += length;
-            k += reference_length;
         }
     }
     free(text);
@@ -253,28 +181,41 @@ static int file_compare(const char *folder, const char *reference_folder, const 
 
 int main(int argc, char **argv)
 {
-    if (argc != 2 && argc != 3) {
-        fprintf(stderr, "usage: platform_runs OUTPUT_FOLDER [REFERENCE_FOLDER]\n");
+    int bars_count = argc == 4 || argc == 5 ? atoi(argv[1]) : 0;
+    const struct platform_run *run = NULL;
+    for (int r = 0; r < RUN_COUNT && argc >= 4; r++)
+        if (strcmp(runs[r].name, argv[2]) == 0)
+            run = &runs[r];
+    if (bars_count < 100 || bars_count > WALK_BARS_MAX || run == NULL) {
+        fprintf(stderr, "usage: platform_runs BARS RUN OUTPUT_FOLDER [REFERENCE_FOLDER]\n"
+                        "BARS from 100 to %d; RUN standardised, training_statistics, range or "
+                        "training_range\n",
+                WALK_BARS_MAX);
         return 2;
     }
-    const char *folder = argv[1];
+    const char *folder = argv[3];
     make_folder(folder);
     static struct walk_bars bars;
-    walk_bars_make(&bars, HISTORY_BARS, 20261222u);
+    walk_bars_make(&bars, bars_count, 20261222u + (unsigned)bars_count);
+    char reference_name[128], name[sizeof reference_name + 16];
+    snprintf(reference_name, sizeof reference_name, "b%d_%s", bars_count, run->name);
 
-    const int run_count = (int)(sizeof runs / sizeof runs[0]);
-    for (int r = 0; r < run_count; r++)
-        if (run_write(&bars, &runs[r], folder) != 0)
+    if (argc == 4) {
+        threads_set(thread_settings[THREAD_SETTINGS - 1]);
+        if (run_write(&bars, run, reference_name, folder) != 0)
             return 2;
-    if (argc == 2) {
-        printf("%d runs written, nothing to compare with\n", run_count);
+        printf("%s written, nothing to compare with\n", reference_name);
         return 0;
     }
-
     int differences = 0, files = 0;
-    for (int r = 0; r < run_count; r++)
-        for (int e = 0; e < EXTENSIONS_MAX && runs[r].extensions[e] != NULL; e++, files++)
-            differences += file_compare(folder, argv[2], runs[r].name, runs[r].extensions[e]);
+    for (int t = 0; t < THREAD_SETTINGS; t++) {
+        snprintf(name, sizeof name, "%s_t%s", reference_name, thread_settings[t]);
+        threads_set(thread_settings[t]);
+        if (run_write(&bars, run, name, folder) != 0)
+            return 2;
+        for (int e = 0; e < EXTENSIONS_MAX && run->extensions[e] != NULL; e++, files++)
+            differences += file_compare(folder, name, argv[4], reference_name, run->extensions[e]);
+    }
     printf("%d of %d files differ from the reference\n", differences, files);
     return differences != 0;
 }

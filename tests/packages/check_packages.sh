@@ -81,13 +81,14 @@ linux_predictions=$("$scratch/host/host" "$scratch/run/model" "$version" | grep 
     || fail "a host built against the unpacked packages failed"
 
 # The zip: one folder with the DLL, the barsvm tool, the header, the .def
-# and the notes.
+# and the notes (libsvm's and musl's copyright among them).
 zip=$zip_folder/barsvm-$version-win32.zip
 [ -f "$zip" ] || fail "no $zip"
 mkdir "$scratch/zip"
 (cd "$scratch/zip" && cmake -E tar xf "$zip")
 expect_files "$(basename "$zip")" "$(cd "$scratch/zip" && find . -type f | sort)" "\
 ./barsvm-$version-win32/LIBSVM-COPYRIGHT.txt
+./barsvm-$version-win32/MUSL-COPYRIGHT.txt
 ./barsvm-$version-win32/README.txt
 ./barsvm-$version-win32/barsvm.def
 ./barsvm-$version-win32/barsvm.dll
