@@ -12,8 +12,9 @@
 
 namespace {
 
-// fixtures/steps.csv: after the one bar left out for the 2-bar averages,
-// these closes, each bar's high and low one point from its close.
+// fixtures/steps.csv: after the two bars left out for the 2-bar averages
+// (each bar's taken from the bars before its open), these closes, each
+// bar's open equal to its close and its high and low one point from it.
 const double closes[] = {104, 101, 97, 99,  105, 106, 100, 95,  96,  101,
                          103, 99,  98, 104, 108, 102, 97,  100, 102, 101};
 
@@ -118,6 +119,7 @@ TEST(Evaluation, TradeOutcomesFollowTheLabelRule)
         history.entry.push_back(close);
         history.high.push_back(close + 1);
         history.low.push_back(close - 1);
+        history.close.push_back(close);
     }
     Settings settings;
     settings.horizon = 2;
@@ -149,6 +151,7 @@ TEST(Evaluation, TradesAgreeWithTheLibrarysLabels)
     history.entry = bars.entry;
     history.low = bars.low;
     history.high = bars.high;
+    history.close = bars.entry;
     Settings settings;
     settings.horizon = 8;
     settings.stop_points = 12;
@@ -175,6 +178,7 @@ TEST(Evaluation, TradesAgreeWithTheLibrarysLabels)
     history.entry = {100, 100};
     history.low = {90, 99.5};
     history.high = {110, 100.5};
+    history.close = history.entry;
     settings.horizon = 2;
     settings.stop_points = 3;
     settings.target_points = 3;
@@ -196,7 +200,7 @@ TEST(Evaluation, EquityBooksEachTradeAtItsExitAndMeasuresTheWorstFall)
                                  {4, 2, -1, Trade::STOP, -3},
                                  {3, 2, 1, Trade::HORIZON, -2},
                                  {1, 0, 1, Trade::HORIZON, 1}};
-    TradeSummary summary = summarise_trades(trades, 5, 0);
+    TradeSummary summary = summarise_trades(trades, History(), 5, 0, Settings());
     EXPECT_EQ(summary.equity, (std::vector<double>{0, 4, 4, -1, -1, 0}));
     EXPECT_EQ(summary.worst_drawdown, 5);
     EXPECT_EQ(summary.total_points, 0);
@@ -205,7 +209,7 @@ TEST(Evaluation, EquityBooksEachTradeAtItsExitAndMeasuresTheWorstFall)
     EXPECT_EQ(summary.targets, 1);
     EXPECT_EQ(summary.stops, 1);
     EXPECT_EQ(summary.horizon_closes, 2);
-    EXPECT_TRUE(std::isnan(summarise_trades({}, 3, 0).hit_rate));
+    EXPECT_TRUE(std::isnan(summarise_trades({}, History(), 3, 0, Settings()).hit_rate));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "test_support.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <sys/wait.h>
 
@@ -33,4 +34,30 @@ ToolRun run_tool(const std::string &arguments, const std::string &scratch_folder
     std::remove(out.c_str());
     std::remove(err.c_str());
     return run;
+}
+
+BarFile random_walk_file(int count, unsigned seed)
+{
+    Bars bars = random_bars(count, seed);
+    BarFile file;
+    for (int i = count - 1; i >= 0; i--) {
+        size_t k = (size_t)i;
+        file.stamp.push_back(bars.stamp[k]);
+        file.open.push_back(k + 1 < (size_t)count ? bars.entry[k + 1] : 1.3);
+        file.high.push_back(bars.high[k]);
+        file.low.push_back(bars.low[k]);
+        file.close.push_back(bars.entry[k]);
+    }
+    file.has_time = true;
+    return file;
+}
+
+void write_bar_csv(const BarFile &bars, const std::string &path)
+{
+    FILE *file = std::fopen(path.c_str(), "w");
+    std::fprintf(file, "time,open,high,low,close\n");
+    for (size_t k = 0; k < bars.stamp.size(); k++)
+        std::fprintf(file, "%.0f,%.17g,%.17g,%.17g,%.17g\n", bars.stamp[k], bars.open[k],
+                     bars.high[k], bars.low[k], bars.close[k]);
+    std::fclose(file);
 }

@@ -44,6 +44,15 @@ const std::vector<double> &price_of(const BarFile &bars, SeriesDefinition::Price
     }
 }
 
+// The average known at each bar's open: that of the bars before it.
+std::vector<double> known_at_open(const std::vector<double> &averages)
+{
+    std::vector<double> out(averages.size(), 0.0);
+    for (size_t k = 1; k < averages.size(); k++)
+        out[k] = averages[k - 1];
+    return out;
+}
+
 // The newest-first copy of values[from ...].
 std::vector<double> newest_first(const std::vector<double> &values, size_t from)
 {
@@ -104,17 +113,18 @@ History build_history(const BarFile &bars, const std::array<SeriesDefinition, 9>
     for (const SeriesDefinition &definition : series)
         longest = std::max(longest, definition.length);
     size_t count = bars.stamp.size();
-    size_t from = std::min(count, (size_t)longest - 1);
+    size_t from = std::min(count, (size_t)longest);
     History history;
     history.left_out = (int)from;
     history.has_time = bars.has_time;
     history.stamp = newest_first(bars.stamp, from);
-    history.entry = newest_first(bars.close, from);
+    history.entry = newest_first(bars.open, from);
     history.low = newest_first(bars.low, from);
     history.high = newest_first(bars.high, from);
+    history.close = newest_first(bars.close, from);
     for (size_t s = 0; s < series.size(); s++)
-        history.series[s] =
-            newest_first(moving_average(price_of(bars, series[s].price), series[s]), from);
+        history.series[s] = newest_first(
+            known_at_open(moving_average(price_of(bars, series[s].price), series[s])), from);
     return history;
 }
 
@@ -130,6 +140,7 @@ History history_prefix(const History &history, int count)
     prefix.entry = oldest(history.entry);
     prefix.low = oldest(history.low);
     prefix.high = oldest(history.high);
+    prefix.close = oldest(history.close);
     for (size_t s = 0; s < history.series.size(); s++)
         prefix.series[s] = oldest(history.series[s]);
     return prefix;

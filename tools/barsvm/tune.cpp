@@ -27,7 +27,8 @@ double metric_value(const GridResult &result, TuneMetric metric)
 
 }  // namespace
 
-bool tune(const History &history, const Settings &settings, const std::vector<GridPoint> &grid,
+bool tune(const History &history, const Settings &settings, const DistanceRules &distances,
+          const std::vector<GridPoint> &grid,
           const WalkForwardPlan &plan, int test_first, TuneMetric metric, int jobs,
           const std::string &folder, TuneResult &result,
           const std::function<void(int, int)> &progress)
@@ -53,12 +54,14 @@ bool tune(const History &history, const Settings &settings, const std::vector<Gr
             fs::path job = fs::path(folder) / ("job-" + std::to_string(k));
             std::error_code error;
             fs::create_directories(job, error);
-            if (error || !walk_forward(earlier, with_point(settings, grid[k]), validation_plan,
-                                       (job / "model").string(), evaluations[k], [](int, int) {})) {
+            if (error || !walk_forward(earlier, with_point(settings, grid[k]), distances,
+                                       validation_plan, (job / "model").string(), 1,
+                                       evaluations[k], [](int, int) {})) {
                 failed = true;
                 return;
             }
-            result.grid[k] = {grid[k], evaluations[k].model, evaluations[k].outcome};
+            result.grid[k] = {grid[k], evaluations[k].model, evaluations[k].majority,
+                              evaluations[k].outcome};
             std::lock_guard<std::mutex> hold(progress_lock);
             progress(++done, (int)grid.size() + 1);
         }
@@ -81,6 +84,8 @@ bool tune(const History &history, const Settings &settings, const std::vector<Gr
     result.validation = evaluations[(size_t)result.best];
     for (PredictedBar &bar : result.validation.bars)
         bar.index += test_first + 1;
+    for (TrainingWindow &window : result.validation.windows)
+        window.newest += test_first + 1;
     for (Trade &trade : result.validation.trades) {
         trade.index += test_first + 1;
         trade.exit_index += test_first + 1;
@@ -92,8 +97,9 @@ bool tune(const History &history, const Settings &settings, const std::vector<Gr
     fs::path job = fs::path(folder) / "test";
     std::error_code error;
     fs::create_directories(job, error);
-    if (error || !walk_forward(history, with_point(settings, grid[(size_t)result.best]), test_plan,
-                               (job / "model").string(), result.test, [](int, int) {}))
+    if (error || !walk_forward(history, with_point(settings, grid[(size_t)result.best]), distances,
+                               test_plan, (job / "model").string(), jobs, result.test,
+                               [](int, int) {}))
         return false;
     progress((int)grid.size() + 1, (int)grid.size() + 1);
     return true;

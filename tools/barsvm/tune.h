@@ -21,6 +21,7 @@ enum class TuneMetric { ACCURACY, POINTS };
 struct GridResult {
     GridPoint point;
     Score validation;
+    Score validation_majority;  // the baseline on the same bars
     TradeSummary validation_outcome;
 };
 
@@ -37,7 +38,8 @@ struct TuneResult {
 // bar); the plan's first bar must be older than test_first.  Each grid
 // point runs as one job in its own folder under `folder`, `jobs` at a time.
 // Ties go to the earlier grid point.  Returns false if a library run failed.
-bool tune(const History &history, const Settings &settings, const std::vector<GridPoint> &grid,
+bool tune(const History &history, const Settings &settings, const DistanceRules &distances,
+          const std::vector<GridPoint> &grid,
           const WalkForwardPlan &plan, int test_first, TuneMetric metric, int jobs,
           const std::string &folder, TuneResult &result,
           const std::function<void(int, int)> &progress);

@@ -1,0 +1,164 @@
+// What train keeps beside its model and predict takes from it, what each
+// command refuses, and the warnings that keep a figure from misleading.
+#include "test_support.h"
+#include "tool_runner.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+nlohmann::json read_json(const std::string &path)
+{
+    return nlohmann::json::parse(read_file(path));
+}
+
+const std::string series =
+    " --series ema4:close,sma9:close,sma20:close,sma5:high,ema13:high,sma25:high,sma2:low,"
+    "sma6:low,ema18:low";
+
+TEST(ModelSettings, PredictTakesTheModelsSettingsAndRefusesContradictingFlags)
+{
+    ScratchDir dir;
+    const std::string csv = quoted(fixture("bars.csv"));
+    ToolRun train = run_tool("train " + csv + series +
+                                 " --scaling 4 --horizon 5 --stop 1% --spread 3 -C 2 --gamma 0.05"
+                                 " --history 60 --model " + quoted(dir.file("m.mod")),
+                             dir.path);
+    ASSERT_EQ(train.status, 0) << train.err;
+    // The name is taken as given.
+    EXPECT_TRUE(fs::exists(dir.file("m.mod")));
+    EXPECT_FALSE(fs::exists(dir.file("m.mod.mod")));
+    nlohmann::json saved = read_json(dir.file("m.settings.json"));
+    EXPECT_EQ(saved["series"][0], "ema4:close");
+    EXPECT_EQ(saved["scaling_method"], 4);
+    EXPECT_EQ(saved["stop"], "1%");
+    EXPECT_EQ(saved["C"], 2.0);
+    EXPECT_EQ(saved["trained_on"]["history_bars"], 60);
+    // 1% of prices near 50, in cents.
+    EXPECT_NEAR(saved["stop_points"].get<int>(), 50, 3);
+
+    ToolRun bare = run_tool("predict " + csv + " --model " + quoted(dir.file("m")) + " --json " +
+                                quoted(dir.file("p.json")),
+                            dir.path);
+    ASSERT_EQ(bare.status, 0) << bare.err;
+    nlohmann::json used = read_json(dir.file("p.json"));
+    EXPECT_EQ(used["input"]["settings"]["C"], 2.0);
+    EXPECT_EQ(used["input"]["settings"]["gamma"], 0.05);
+    EXPECT_EQ(used["input"]["settings"]["scaling_method"], 4);
+    EXPECT_EQ(used["input"]["series"], saved["series"]);
+    ToolRun agreeing = run_tool("predict " + csv + series + " --scaling 4 --horizon 5 --stop 1%" +
+                                    " --model " + quoted(dir.file("m.mod")) + " --json " +
+                                    quoted(dir.file("q.json")),
+                                dir.path);
+    ASSERT_EQ(agreeing.status, 0) << agreeing.err;
+    EXPECT_EQ(read_json(dir.file("q.json"))["predictions"], used["predictions"]);
+
+    const struct {
+        const char *flags;
+        const char *line;  // the start of the refusal, then the model's value
+        const char *saved;
+    } contradictions[] = {
+        {"--scaling 2", "--scaling 2 contradicts ", ": 4 "},
+        {"--series sma3:close,sma8:close,sma21:close,sma5:high,sma13:high,sma34:high,sma2:low,"
+         "sma6:low,sma18:low",
+         "--series sma3:close,", ": ema4:close,"},
+        {"--point 1", "--point 1 contradicts ", ": 0.01 "},
+        {"--horizon 6", "--horizon 6 contradicts ", ": 5 "},
+        {"--stop 2%", "--stop 2% contradicts ", ": 1% "},
+    };
+    for (const auto &c : contradictions) {
+        ToolRun run = run_tool("predict " + csv + " " + c.flags + " --model " +
+                                   quoted(dir.file("m")) + " --json " + quoted(dir.file("x.json")),
+                               dir.path);
+        EXPECT_EQ(run.status, 2) << c.flags;
+        EXPECT_EQ(run.err.rfind(c.line, 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.saved), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(dir.file("x.json")));
+    }
+
+    fs::remove(dir.file("m.settings.json"));
+    ToolRun old = run_tool("predict " + csv + " --model " + quoted(dir.file("m")), dir.path);
+    EXPECT_EQ(old.status, 2);
+    EXPECT_NE(old.err.find("train it again with barsvm train"), std::string::npos) << old.err;
+}
+
+TEST(Refusals, ScalingThatSeesLaterBarsAndTooShortAHistory)
+{
+    ScratchDir dir;
+    const std::string csv = quoted(fixture("bars.csv"));
+    const struct {
+        std::string arguments;
+        const char *line;
+    } refusals[] = {
+        {"evaluate " + csv + " --scaling 1", "--scaling 1: evaluate refuses scaling 1 and 3"},
+        {"evaluate " + csv + " --scaling 3", "--scaling 3: evaluate refuses scaling 1 and 3"},
+        {"tune " + csv + " --scaling-grid 2,3", "--scaling 3: tune refuses scaling 1 and 3"},
+        {"evaluate " + csv + " --history 5",
+         "--history 5: a training window needs at least horizon + 3 = 13 bars"},
+        {"train " + csv + " --history 12 --model " + quoted(dir.file("m")),
+         "--history 12: a training window needs at least horizon + 3 = 13 bars"},
+    };
+    for (const auto &refusal : refusals) {
+        ToolRun run = run_tool(refusal.arguments, dir.path);
+        EXPECT_EQ(run.status, 2) << refusal.arguments;
+        EXPECT_EQ(run.err.rfind(refusal.line, 0), 0u) << run.err;
+        if (refusal.arguments.find("scaling") != std::string::npos)
+            EXPECT_NE(run.err.find("a bar's prediction would depend on later bars"),
+                      std::string::npos)
+                << run.err;
+    }
+    // A host may use them: train and predict take them.
+    ToolRun train = run_tool("train " + csv + " --scaling 1 --stop 60 --horizon 5 --model " +
+                                 quoted(dir.file("m")),
+                             dir.path);
+    EXPECT_EQ(train.status, 0) << train.err;
+    EXPECT_EQ(run_tool("predict " + csv + " --model " + quoted(dir.file("m")), dir.path).status, 0);
+}
+
+// Prices near 50 in cents and a stop of 2,000 points ($20): every label is
+// none, as on a share with the old fixed default.
+TEST(Warnings, OneLabelEverywhereWarnsInsteadOfReportingFullMarks)
+{
+    ScratchDir dir;
+    const std::string csv = quoted(fixture("bars.csv"));
+    ToolRun run = run_tool("evaluate " + csv + " --stop 2000 --history 40 --step 7 --horizon 5 " +
+                               "--json " + quoted(dir.file("e.json")),
+                           dir.path);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("warning: every training window holds one label only (none)"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find("no accuracy to report"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("100.0%"), std::string::npos) << run.out;
+    const nlohmann::json warnings = read_json(dir.file("e.json"))["warnings"];
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const nlohmann::json &w) {
+        return w.get<std::string>().rfind("every training window holds one label", 0) == 0;
+    })) << warnings;
+
+    // train refuses such a model unless asked, and says so in its warnings.
+    const std::string train = "train " + csv + " --stop 2000 --horizon 5 --model " +
+                              quoted(dir.file("m"));
+    ToolRun refused = run_tool(train, dir.path);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("--allow-one-label"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(dir.file("m.mod")));
+    ToolRun allowed = run_tool(train + " --allow-one-label", dir.path);
+    EXPECT_EQ(allowed.status, 0) << allowed.err;
+    EXPECT_TRUE(fs::exists(dir.file("m.settings.json")));
+
+    // The default from the bars gives labels of every kind, and a short
+    // window is named.
+    ToolRun fitted = run_tool("evaluate " + csv + " --history 40 --step 7 --horizon 5", dir.path);
+    ASSERT_EQ(fitted.status, 0) << fitted.err;
+    EXPECT_EQ(fitted.err.find("one label only"), std::string::npos) << fitted.err;
+    EXPECT_NE(fitted.err.find("each training window leaves 33 training rows"), std::string::npos)
+        << fitted.err;
+}
+
+}  // namespace
