@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -58,6 +59,23 @@ TEST(ModelSettings, PredictTakesTheModelsSettingsAndRefusesContradictingFlags)
                                 dir.path);
     ASSERT_EQ(agreeing.status, 0) << agreeing.err;
     EXPECT_EQ(read_json(dir.file("q.json"))["predictions"], used["predictions"]);
+
+    // The next bar's prediction is the one that bar gets once it is in the
+    // file, whatever its prices: nothing of it is known at its open.
+    EXPECT_EQ(used["next"]["after"], "2021-06-18");
+    for (const char *bar : {"2021-06-21,30,90,5,80,1\n", "2021-06-21,60,61,59,60.5,1\n"}) {
+        FILE *file = std::fopen(dir.file("more.csv").c_str(), "w");
+        std::fprintf(file, "%s%s", read_file(fixture("bars.csv")).c_str(), bar);
+        std::fclose(file);
+        ToolRun more = run_tool("predict " + quoted(dir.file("more.csv")) + " --bars 1 --model " +
+                                    quoted(dir.file("m")) + " --json " + quoted(dir.file("n.json")),
+                                dir.path);
+        ASSERT_EQ(more.status, 0) << more.err;
+        nlohmann::json next = read_json(dir.file("n.json"))["predictions"];
+        ASSERT_EQ(next.size(), 1u);
+        EXPECT_EQ(next[0]["date"], "2021-06-21");
+        EXPECT_EQ(next[0]["prediction"], used["next"]["prediction"]) << bar;
+    }
 
     const struct {
         const char *flags;

@@ -8,7 +8,7 @@
 #include "input_error.h"
 #include "model_settings.h"
 #include "output_file.h"
-#include "processors.h"
+#include "processes.h"
 #include "report.h"
 #include "results.h"
 #include "runs.h"
@@ -23,6 +23,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -64,9 +67,16 @@ struct Options {
     std::string metric = "accuracy";
     int jobs = 0;  // 0: the processors the process may use
     bool allow_one_label = false;
+    // A worker process of evaluate: part K of N of the models ("K/N"), its
+    // predictions written to worker_out.
+    std::string worker, worker_out;
+    std::vector<std::string> arguments;  // the command line after the program
 
     bool given(const std::string &option) const { return command->count(option) > 0; }
 };
+
+// How the settings file records a stop or target left to the default.
+const char *const from_the_bars = "from the bars";
 
 const char *const look_ahead_note =
     "A bar's decision is made at its open: the entry is the open, and every average that "
@@ -113,6 +123,7 @@ void add_input_options(CLI::App *command, Options &o)
         ->check(CLI::Range(0, 4));
     command->add_option("--json", o.json, "Also write everything computed to this JSON file");
     command->add_flag("--verbose", o.verbose, "Let libsvm's training lines through on stdout");
+    command->footer(look_ahead_note);
 }
 
 void add_model_options(CLI::App *command, Options &o)
@@ -382,11 +393,19 @@ void write_evaluation_chart(const Options &o, const History &history, const Eval
 struct WorkFolder {
     WorkFolder()
     {
-        std::string pattern = (fs::temp_directory_path() / "barsvm-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw RunFailure("cannot make a working folder in " +
-                             fs::temp_directory_path().string());
-        path = pattern;
+        std::error_code error;
+        fs::path temporary = fs::temp_directory_path(error);
+        std::random_device random;
+        // A new folder of a random name: create_directory reports one that
+        // exists already, and another name is tried.
+        for (int attempt = 0; attempt < 100 && path.empty(); attempt++) {
+            char name[32];
+            std::snprintf(name, sizeof name, "barsvm-%08x", (unsigned)random());
+            if (fs::create_directory(temporary / name, error) && !error)
+                path = (temporary / name).string();
+        }
+        if (path.empty())
+            throw RunFailure("cannot make a working folder in " + temporary.string());
     }
     ~WorkFolder()
     {
@@ -447,8 +466,8 @@ TrainResult train_model(const Options &o, const Input &input, const Settings &ch
     ModelSettings saved;
     saved.series = r.input.series;
     saved.settings = r.settings;
-    saved.stop = o.stop;
-    saved.target = o.target;
+    saved.stop = o.stop.empty() ? from_the_bars : o.stop;
+    saved.target = o.target.empty() ? from_the_bars : o.target;
     saved.file = o.csv;
     saved.history_bars = history_bars;
     saved.rows = r.rows;
@@ -504,7 +523,7 @@ bool distance_agrees(const std::string &given, const std::string &saved_text, in
 
 std::string distance_as_saved(const std::string &text, int points)
 {
-    return text.empty() ? std::to_string(points) + " (from the bars)" : text;
+    return text == from_the_bars ? std::to_string(points) + " (from the bars)" : text;
 }
 
 int predict(const Options &o)
@@ -552,16 +571,108 @@ int predict(const Options &o)
     r.settings = s;
     r.model = base + ".mod";
     r.settings_file = path;
-    if (predict_run(h, 0, o.predict_bars, s, base, r.predictions) != 0)
+    // One run for the next bar and the newest ones: bar 0 of the run is the
+    // next bar.
+    std::vector<double> predictions;
+    if (predict_run(with_next_bar(h), 0, o.predict_bars + 1, s, base, predictions) != 0)
         throw RunFailure("the prediction run failed (the line above says why)");
+    r.next = predictions[0];
+    r.predictions.assign(predictions.begin() + 1, predictions.end());
     r.seconds = seconds_since(start);
     print_predict(out, r);
     write_json(o, predict_json(r), out);
     return finish_output(out);
 }
 
+// The plan of evaluate's options over a history.
+WalkForwardPlan plan_of(const Options &o, const History &history)
+{
+    WalkForwardPlan plan;
+    plan.history_bars = o.history_bars;
+    plan.step = o.step;
+    plan.first = first_predictable(history, o.history_bars);
+    return plan;
+}
+
+// A worker process: its part of the models, their predictions written as
+// lines "K P0 P1 ..." (model K, its bars newest first).
+int evaluate_worker(const Options &o)
+{
+    int part = -1, parts = 0;
+    if (std::sscanf(o.worker.c_str(), "%d/%d", &part, &parts) != 2 || part < 0 || part >= parts)
+        throw InputError("--worker " + o.worker + ": not K/N");
+    Input input = load_input(o, series_of(o.series, "--series"));
+    open_tool_output(o.verbose);
+    WorkFolder folder;
+    std::vector<std::vector<double>> predictions;
+    if (!predict_steps(input.history, o.settings, distances_of(o), plan_of(o, input.history),
+                       folder.path + "/model", part, parts, 1, predictions, [](int, int) {}))
+        return EXIT_RUN_FAILED;
+    std::string failure = write_output_file(o.worker_out, [&](FILE *file) {
+        for (size_t k = (size_t)part; k < predictions.size(); k += (size_t)parts) {
+            std::fprintf(file, "%zu", k);
+            for (double prediction : predictions[k])
+                std::fprintf(file, " %.0f", prediction);
+            std::fputc('\n', file);
+        }
+        return std::ferror(file) == 0;
+    });
+    if (!failure.empty())
+        throw RunFailure("cannot write " + o.worker_out + ": " + failure);
+    return 0;
+}
+
+// The models of the plan on r.jobs worker processes, each a copy of this
+// tool with its own library and so its own model files' lock; on threads
+// of this process when the tool cannot find its own executable.
+void predict_in_processes(const Options &o, const EvaluateResult &r,
+                          std::vector<std::vector<double>> &predictions)
+{
+    const std::string program = own_executable();
+    if (program.empty()) {
+        WorkFolder folder;
+        if (!predict_steps(*r.history, o.settings, r.distances, r.plan, folder.path + "/model", 0,
+                           1, r.jobs, predictions, [](int, int) {}))
+            throw RunFailure("a run of the library failed (the line above says why)");
+        return;
+    }
+    WorkFolder folder;
+    std::vector<std::vector<std::string>> commands;
+    for (int part = 0; part < r.jobs; part++) {
+        std::vector<std::string> command{program};
+        command.insert(command.end(), o.arguments.begin(), o.arguments.end());
+        for (const std::string &extra :
+             {std::string("--worker"), std::to_string(part) + "/" + std::to_string(r.jobs),
+              std::string("--worker-out"), folder.path + "/part-" + std::to_string(part)})
+            command.push_back(extra);
+        commands.push_back(command);
+    }
+    std::string failure = run_processes(commands);
+    if (!failure.empty())
+        throw RunFailure(failure + " (the line above says why)");
+    predictions.assign((size_t)step_count(r.plan), {});
+    for (int part = 0; part < r.jobs; part++) {
+        std::ifstream in(folder.path + "/part-" + std::to_string(part));
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            size_t k = 0;
+            double prediction;
+            fields >> k;
+            if (k < predictions.size())
+                while (fields >> prediction)
+                    predictions[k].push_back(prediction);
+        }
+    }
+    for (size_t k = 0; k < predictions.size(); k++)
+        if (predictions[k].empty())
+            throw RunFailure("a worker process left out model " + std::to_string(k));
+}
+
 int evaluate(const Options &o)
 {
+    if (!o.worker.empty())
+        return evaluate_worker(o);
     auto start = std::chrono::steady_clock::now();
     refuse_batch_scaling(o.settings.scaling_method, "evaluate");
     check_history_bars(o.history_bars, o.settings);
@@ -570,19 +681,20 @@ int evaluate(const Options &o)
     too_few_bars(h, o.history_bars + 1, "--history " + std::to_string(o.history_bars));
     EvaluateResult r;
     static_cast<CommandResult &>(r) = common_result("evaluate", o, input);
-    r.plan.history_bars = o.history_bars;
-    r.plan.step = o.step;
-    r.plan.first = first_predictable(h, o.history_bars);
-    r.jobs = jobs_of(o);
+    r.plan = plan_of(o, h);
+    r.jobs = std::max(1, std::min(jobs_of(o), step_count(r.plan)));
     FILE *out = open_tool_output(o.verbose);
-    WorkFolder folder;
-    {
+    std::vector<std::vector<double>> predictions;
+    if (r.jobs > 1) {
+        predict_in_processes(o, r, predictions);
+    } else {
+        WorkFolder folder;
         Progress progress("evaluate: models trained");
-        if (!walk_forward(h, o.settings, r.distances, r.plan, folder.path + "/model", r.jobs,
-                          r.evaluation,
-                          [&](int done, int total) { progress.update(done, total); }))
+        if (!predict_steps(h, o.settings, r.distances, r.plan, folder.path + "/model", 0, 1, 1,
+                           predictions, [&](int done, int total) { progress.update(done, total); }))
             throw RunFailure("a run of the library failed (the line above says why)");
     }
+    r.evaluation = score_steps(h, o.settings, r.distances, r.plan, predictions);
     if (!r.evaluation.windows.empty()) {
         const TrainingWindow &newest = r.evaluation.windows.back();
         r.settings.stop_points = newest.stop_points;
@@ -647,9 +759,7 @@ int tune_command(const Options &o)
                  "--history " + std::to_string(o.history_bars) + " and two steps");
     TuneCommandResult r;
     static_cast<CommandResult &>(r) = common_result("tune", o, input);
-    r.plan.history_bars = o.history_bars;
-    r.plan.step = o.step;
-    r.plan.first = first_predictable(h, o.history_bars);
+    r.plan = plan_of(o, h);
     r.metric = o.metric;
     int predicted = r.plan.first + 1;
     int test_bars = (int)std::lround(predicted * o.test_fraction);
@@ -720,8 +830,9 @@ int barsvm_main(int argc, char **argv)
                       "vectors and predicts that label for every bar)");
 
     CLI::App *predict_c = app.add_subcommand(
-        "predict", "Predict buy, sell or none for the newest bars with a model from train, under "
-                   "the settings saved with it (a flag given must agree with them)");
+        "predict", "Predict buy, sell or none for the bar that opens next and for the newest bars "
+                   "with a model from train, under the settings saved with it (a flag given must "
+                   "agree with them)");
     add_input_options(predict_c, predict_o);
     predict_c->add_option("--model", predict_o.model, "The model: reads NAME.mod (NAME or NAME.mod)")
         ->required();
@@ -737,8 +848,10 @@ int barsvm_main(int argc, char **argv)
     add_model_options(evaluate_c, evaluate_o);
     add_walk_forward_options(evaluate_c, evaluate_o);
     add_jobs_option(evaluate_c, evaluate_o,
-                    "Models trained at once (default: the processors this process may use); the "
-                    "results are the same for any number");
+                    "Models trained at once, each job a process (default: the processors this "
+                    "process may use); the results are the same for any number");
+    evaluate_c->add_option("--worker", evaluate_o.worker)->group("");
+    evaluate_c->add_option("--worker-out", evaluate_o.worker_out)->group("");
     add_chart_options(evaluate_c, evaluate_o,
                       "Also draw the closes, the signals and the equity to this PNG file");
 
@@ -776,6 +889,8 @@ int barsvm_main(int argc, char **argv)
                        "Also train the chosen point on the newest --history bars and save it as "
                        "train would (NAME or NAME.mod)");
 
+    for (int k = 1; k < argc; k++)
+        evaluate_o.arguments.push_back(argv[k]);
     train_o.command = train_c;
     predict_o.command = predict_c;
     evaluate_o.command = evaluate_c;

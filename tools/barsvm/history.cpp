@@ -3,6 +3,7 @@
 #include "input_error.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -122,10 +123,22 @@ History build_history(const BarFile &bars, const std::array<SeriesDefinition, 9>
     history.low = newest_first(bars.low, from);
     history.high = newest_first(bars.high, from);
     history.close = newest_first(bars.close, from);
-    for (size_t s = 0; s < series.size(); s++)
-        history.series[s] = newest_first(
-            known_at_open(moving_average(price_of(bars, series[s].price), series[s])), from);
+    for (size_t s = 0; s < series.size(); s++) {
+        std::vector<double> averages = moving_average(price_of(bars, series[s].price), series[s]);
+        history.next_series[s] = averages.empty() ? 0.0 : averages.back();
+        history.series[s] = newest_first(known_at_open(averages), from);
+    }
     return history;
+}
+
+History with_next_bar(const History &history)
+{
+    History next = history;
+    for (std::vector<double> *prices : {&next.stamp, &next.entry, &next.low, &next.high, &next.close})
+        prices->insert(prices->begin(), NAN);
+    for (size_t s = 0; s < next.series.size(); s++)
+        next.series[s].insert(next.series[s].begin(), history.next_series[s]);
+    return next;
 }
 
 History history_prefix(const History &history, int count)
@@ -141,6 +154,11 @@ History history_prefix(const History &history, int count)
     prefix.low = oldest(history.low);
     prefix.high = oldest(history.high);
     prefix.close = oldest(history.close);
+    // The next bar of the prefix is the history's bar after it.
+    prefix.next_series = history.next_series;
+    if (count < history.size())
+        for (size_t s = 0; s < history.series.size(); s++)
+            prefix.next_series[s] = history.series[s][(size_t)(history.size() - count - 1)];
     for (size_t s = 0; s < history.series.size(); s++)
         prefix.series[s] = oldest(history.series[s]);
     return prefix;

@@ -37,6 +37,9 @@ std::string series_name(const SeriesDefinition &definition);
 struct History {
     std::vector<double> stamp, entry, low, high, close;
     std::array<std::vector<double>, 9> series;
+    // The series of the bar that opens after the newest one: the averages
+    // through the newest bar, all known once it has closed.
+    std::array<double, 9> next_series{};
     int left_out = 0;
     bool has_time = false;
     int size() const { return (int)stamp.size(); }
@@ -45,6 +48,11 @@ struct History {
 };
 
 History build_history(const BarFile &bars, const std::array<SeriesDefinition, 9> &series);
+
+// The history with the next bar in front of it as bar 0: its series
+// those of next_series, its prices and stamp NaN (a prediction reads
+// none of them).
+History with_next_bar(const History &history);
 
 // The oldest `count` bars alone, as if the newer ones did not exist yet.
 History history_prefix(const History &history, int count);

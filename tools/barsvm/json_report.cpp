@@ -193,6 +193,7 @@ Json predict_json(const PredictResult &r)
         rows.push_back({{"date", date_of(r, j)},
                         {"prediction", class_names[class_of(r.predictions[(size_t)j])]}});
     json["predictions"] = rows;
+    json["next"] = {{"after", date_of(r, 0)}, {"prediction", class_names[class_of(r.next)]}};
     return json;
 }
 

@@ -14,7 +14,7 @@
 struct ModelSettings {
     std::vector<std::string> series;  // the nine names, as series_name gives them
     Settings settings;
-    std::string stop, target;  // as given, or "" for the default from the bars
+    std::string stop, target;  // as given, or "from the bars"
     std::string file;          // the bar file trained on
     int history_bars = 0;
     int rows = 0;

@@ -41,6 +41,7 @@ struct TrainResult : CommandResult {
 struct PredictResult : CommandResult {
     std::string model, settings_file;
     std::vector<double> predictions;  // predictions[j] for bar j, 0 the newest
+    double next = 0.0;                // for the bar that opens after the newest
 };
 
 struct EvaluateResult : CommandResult {

@@ -213,6 +213,8 @@ void print_predict(FILE *out, const PredictResult &r)
     for (int j = rows - 1; j >= 0; j--)
         std::fprintf(out, "  %-*s  %s\n", (int)width, date_of(r, j).c_str(),
                      class_names[class_of(r.predictions[(size_t)j])]);
+    std::fprintf(out, "  %-*s  %s   (the bar that opens after %s)\n", (int)width, "next",
+                 class_names[class_of(r.next)], date_of(r, 0).c_str());
 }
 
 void print_evaluate(FILE *out, const EvaluateResult &r)

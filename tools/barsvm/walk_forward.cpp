@@ -30,75 +30,69 @@ int first_predictable(const History &history, int history_bars)
     return history.size() - 1 - history_bars;
 }
 
+int step_count(const WalkForwardPlan &plan)
+{
+    return std::max((plan.first + plan.step) / plan.step, 0);
+}
+
 namespace {
 
-// What one model of the walk-forward gives.
-struct Step {
-    std::vector<PredictedBar> bars;  // time order
-    std::vector<Trade> trades;
-    TrainingWindow window{};
-    bool ok = false;
+// Model k learns from the bars older than `point` and predicts `point` and
+// the bars after it, from `newest` on.
+struct StepBars {
+    int point, newest, count;
 };
 
-// The model that learns from the bars older than `point` and predicts
-// `point` and up to step - 1 bars after it.
-Step run_step(const History &history, const Settings &base, const DistanceRules &distances,
-              const WalkForwardPlan &plan, int point, const std::string &base_name)
+StepBars step_bars(const WalkForwardPlan &plan, int k)
 {
-    Step step;
-    const int newest = std::max(point - plan.step + 1, 0);
-    const int count = point - newest + 1;
-    const Settings settings =
-        settings_for_window(base, distances, history, point + 1, plan.history_bars);
-    std::vector<double> predictions;
-    bool ok = train_run(history, point + 1, plan.history_bars, settings, base_name) == 0 &&
-              predict_run(history, newest, count, settings, base_name, predictions) == 0;
-    std::remove((base_name + ".mod").c_str());
-    std::remove((base_name + ".scl").c_str());
-    if (!ok)
-        return step;
-    std::vector<double> labels = training_labels(history, point + 1, plan.history_bars, settings);
-    double majority = majority_label(labels);
-    step.window = {point + 1, settings.stop_points, settings.target_points, count_labels(labels)};
-    // predictions[j] is for bar newest + j: walk them oldest first.
-    for (int j = count - 1; j >= 0; j--) {
-        int index = newest + j;
-        double prediction = predictions[(size_t)j];
-        bool known = label_known(index, settings);
-        step.bars.push_back(
-            {index, prediction, majority, known ? true_label(history, index, settings) : NAN});
-        if (known && (prediction == BARSVM_BUY || prediction == BARSVM_SELL))
-            step.trades.push_back(trade_signal(history, index, prediction, settings));
-    }
-    step.ok = true;
-    return step;
+    int point = plan.first - k * plan.step;
+    int newest = std::max(point - plan.step + 1, 0);
+    return {point, newest, point - newest + 1};
+}
+
+Settings step_settings(const History &history, const Settings &settings,
+                       const DistanceRules &distances, const WalkForwardPlan &plan, int point)
+{
+    return settings_for_window(settings, distances, history, point + 1, plan.history_bars);
 }
 
 }  // namespace
 
-bool walk_forward(const History &history, const Settings &settings, const DistanceRules &distances,
-                  const WalkForwardPlan &plan, const std::string &base_name, int jobs,
-                  Evaluation &evaluation, const std::function<void(int, int)> &progress)
+bool predict_steps(const History &history, const Settings &settings,
+                   const DistanceRules &distances, const WalkForwardPlan &plan,
+                   const std::string &base_name, int part, int parts, int jobs,
+                   std::vector<std::vector<double>> &predictions,
+                   const std::function<void(int, int)> &progress)
 {
-    evaluation = Evaluation();
-    const int total = (plan.first + plan.step) / plan.step;
-    std::vector<Step> steps((size_t)std::max(total, 0));
-    std::atomic<int> next{0}, done{0};
+    const int total = step_count(plan);
+    predictions.assign((size_t)total, {});
+    std::vector<int> mine;
+    for (int k = part; k < total; k += parts)
+        mine.push_back(k);
+    std::atomic<size_t> next{0};
+    std::atomic<int> done{0};
     std::atomic<bool> failed{false};
     std::mutex progress_lock;
     auto worker = [&]() {
-        for (int k; !failed && (k = next++) < total;) {
-            steps[(size_t)k] = run_step(history, settings, distances, plan, plan.first - k * plan.step,
-                                        base_name + "-" + std::to_string(k));
-            if (!steps[(size_t)k].ok) {
+        for (size_t n; !failed && (n = next++) < mine.size();) {
+            const int k = mine[n];
+            const StepBars bars = step_bars(plan, k);
+            const Settings s = step_settings(history, settings, distances, plan, bars.point);
+            const std::string base = base_name + "-" + std::to_string(k);
+            bool ok = train_run(history, bars.point + 1, plan.history_bars, s, base) == 0 &&
+                      predict_run(history, bars.newest, bars.count, s, base,
+                                  predictions[(size_t)k]) == 0;
+            std::remove((base + ".mod").c_str());
+            std::remove((base + ".scl").c_str());
+            if (!ok) {
                 failed = true;
                 return;
             }
             std::lock_guard<std::mutex> hold(progress_lock);
-            progress(++done, total);
+            progress(++done, (int)mine.size());
         }
     };
-    jobs = std::clamp(jobs, 1, std::max(total, 1));
+    jobs = std::clamp(jobs, 1, std::max((int)mine.size(), 1));
     if (jobs == 1) {
         worker();
     } else {
@@ -108,29 +102,56 @@ bool walk_forward(const History &history, const Settings &settings, const Distan
         for (std::thread &thread : threads)
             thread.join();
     }
-    if (failed)
-        return false;
+    return !failed;
+}
 
+Evaluation score_steps(const History &history, const Settings &settings,
+                       const DistanceRules &distances, const WalkForwardPlan &plan,
+                       const std::vector<std::vector<double>> &predictions)
+{
+    Evaluation evaluation;
     std::vector<double> truth, model, majority, none;
-    for (const Step &step : steps) {
-        evaluation.windows.push_back(step.window);
-        evaluation.trades.insert(evaluation.trades.end(), step.trades.begin(), step.trades.end());
-        for (const PredictedBar &bar : step.bars) {
-            evaluation.bars.push_back(bar);
-            if (std::isnan(bar.truth))
+    for (int k = 0; k < (int)predictions.size(); k++) {
+        const StepBars step = step_bars(plan, k);
+        const Settings s = step_settings(history, settings, distances, plan, step.point);
+        std::vector<double> labels = training_labels(history, step.point + 1, plan.history_bars, s);
+        const double window_majority = majority_label(labels);
+        evaluation.windows.push_back(
+            {step.point + 1, s.stop_points, s.target_points, count_labels(labels)});
+        // predictions[k][j] is for bar newest + j: walk them oldest first.
+        for (int j = step.count - 1; j >= 0; j--) {
+            const int index = step.newest + j;
+            const double prediction = predictions[(size_t)k][(size_t)j];
+            const bool known = label_known(index, s);
+            evaluation.bars.push_back({index, prediction, window_majority,
+                                       known ? true_label(history, index, s) : NAN});
+            if (!known)
                 continue;
-            truth.push_back(bar.truth);
-            model.push_back(bar.prediction);
-            majority.push_back(bar.majority);
+            if (prediction == BARSVM_BUY || prediction == BARSVM_SELL)
+                evaluation.trades.push_back(trade_signal(history, index, prediction, s));
+            truth.push_back(evaluation.bars.back().truth);
+            model.push_back(prediction);
+            majority.push_back(window_majority);
             none.push_back(BARSVM_NONE);
         }
     }
-    evaluation.models = total;
+    evaluation.models = (int)predictions.size();
     evaluation.model = score_predictions(truth, model);
     evaluation.majority = score_predictions(truth, majority);
     evaluation.none = score_predictions(truth, none);
     evaluation.against_majority = mcnemar_test(truth, model, majority);
-    evaluation.outcome =
-        summarise_trades(evaluation.trades, history, plan.first, 0, settings);
+    evaluation.outcome = summarise_trades(evaluation.trades, history, plan.first, 0, settings);
+    return evaluation;
+}
+
+bool walk_forward(const History &history, const Settings &settings, const DistanceRules &distances,
+                  const WalkForwardPlan &plan, const std::string &base_name, int jobs,
+                  Evaluation &evaluation, const std::function<void(int, int)> &progress)
+{
+    std::vector<std::vector<double>> predictions;
+    if (!predict_steps(history, settings, distances, plan, base_name, 0, 1, jobs, predictions,
+                       progress))
+        return false;
+    evaluation = score_steps(history, settings, distances, plan, predictions);
     return true;
 }

@@ -49,12 +49,30 @@ struct Evaluation {
 // before it.
 int first_predictable(const History &history, int history_bars);
 
-// Runs the plan over the bars from plan.first to the newest bar, each
-// model's stop and target from its own training window, `jobs` models at
-// once, each in its own files folder_base + "-N.mod"; the result is the
-// same for any number of jobs.  progress(done, total) is called after each
-// model.  Returns false if a run of the library failed (it has said why on
-// stderr).
+// The number of models of a plan; model k predicts the bars from
+// plan.first - k * plan.step towards the newest, up to plan.step of them.
+int step_count(const WalkForwardPlan &plan);
+
+// Trains and runs the models k of the plan with k % parts == part, `jobs`
+// at once, each in its own files base_name + "-K.mod", each with its stop
+// and target from its own training window.  predictions[k] receives model
+// k's, newest bar first; the others are left empty.  progress(done, total)
+// is called after each model.  Returns false if a run of the library
+// failed (it has said why on stderr).
+bool predict_steps(const History &history, const Settings &settings,
+                   const DistanceRules &distances, const WalkForwardPlan &plan,
+                   const std::string &base_name, int part, int parts, int jobs,
+                   std::vector<std::vector<double>> &predictions,
+                   const std::function<void(int, int)> &progress);
+
+// The evaluation of every model's predictions (as predict_steps gives
+// them), scored against the labels and traded; the same whoever predicted.
+Evaluation score_steps(const History &history, const Settings &settings,
+                       const DistanceRules &distances, const WalkForwardPlan &plan,
+                       const std::vector<std::vector<double>> &predictions);
+
+// Both, over the bars from plan.first to the newest bar; the result is the
+// same for any number of jobs.
 bool walk_forward(const History &history, const Settings &settings, const DistanceRules &distances,
                   const WalkForwardPlan &plan, const std::string &base_name, int jobs,
                   Evaluation &evaluation, const std::function<void(int, int)> &progress);
