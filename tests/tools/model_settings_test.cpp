@@ -169,6 +169,11 @@ TEST(Warnings, OneLabelEverywhereWarnsInsteadOfReportingFullMarks)
     ToolRun allowed = run_tool(train + " --allow-one-label", dir.path);
     EXPECT_EQ(allowed.status, 0) << allowed.err;
     EXPECT_TRUE(fs::exists(dir.file("m.settings.json")));
+    ToolRun predicted = run_tool("predict " + csv + " --model " + quoted(dir.file("m")), dir.path);
+    EXPECT_EQ(predicted.status, 0) << predicted.err;
+    EXPECT_NE(predicted.err.find("warning: the training rows hold one label only (none)"),
+              std::string::npos)
+        << predicted.err;
 
     // The default from the bars gives labels of every kind, and a short
     // window is named.
@@ -177,6 +182,39 @@ TEST(Warnings, OneLabelEverywhereWarnsInsteadOfReportingFullMarks)
     EXPECT_EQ(fitted.err.find("one label only"), std::string::npos) << fitted.err;
     EXPECT_NE(fitted.err.find("each training window leaves 33 training rows"), std::string::npos)
         << fitted.err;
+}
+
+}  // namespace
+
+namespace {
+
+// Times of day make longer dates: the prediction column still lines up,
+// the next bar's row included.
+TEST(ModelSettings, PredictionColumnLinesUpWithTimesOfDay)
+{
+    ScratchDir dir;
+    write_bar_csv(random_walk_file(300, 4), dir.file("walk.csv"));
+    const std::string model = " --model " + quoted(dir.file("m"));
+    ASSERT_EQ(run_tool("train " + quoted(dir.file("walk.csv")) + " --point 0.0001" + model,
+                       dir.path)
+                  .status,
+              0);
+    ToolRun run = run_tool("predict " + quoted(dir.file("walk.csv")) + " --bars 3" + model,
+                           dir.path);
+    ASSERT_EQ(run.status, 0) << run.err;
+    size_t header = run.out.find("date");
+    ASSERT_NE(header, std::string::npos) << run.out;
+    size_t column = run.out.find("prediction", header) - run.out.rfind('\n', header) - 1;
+    std::string table = run.out.substr(run.out.find('\n', header) + 1);
+    int rows = 0;
+    for (size_t at = 0; at < table.size(); at = table.find('\n', at) + 1, rows++) {
+        std::string line = table.substr(at, table.find('\n', at) - at);
+        ASSERT_GT(line.size(), column) << line;
+        EXPECT_NE(line[column], ' ') << line;
+        EXPECT_EQ(line[column - 1], ' ') << line;
+        EXPECT_NE(line.find(':'), std::string::npos) << line;  // a time, or the next bar's note
+    }
+    EXPECT_EQ(rows, 4);
 }
 
 }  // namespace

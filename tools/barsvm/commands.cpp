@@ -285,7 +285,9 @@ std::string count_text(long count, const char *one, const char *many)
 
 // Warnings about the labels of training windows: one label only, or a
 // label below 5% of the rows.
-void warn_about_labels(CommandResult &result, const std::vector<TrainingWindow> &windows)
+void warn_about_labels(CommandResult &result, const std::vector<TrainingWindow> &windows,
+                       const std::string &advice = "give a smaller --stop and --target, or leave "
+                                                   "them to the default from the bars")
 {
     int one_label = 0, rare_label = 0;
     std::string only, rare;
@@ -314,8 +316,6 @@ void warn_about_labels(CommandResult &result, const std::vector<TrainingWindow> 
             }
     }
     const int total = (int)windows.size();
-    const std::string advice = "give a smaller --stop and --target, or leave them to the "
-                               "default from the bars";
     if (total == 1 && one_label == 1)
         warn(result, "the training rows hold one label only (" + only +
                          "): the model can predict nothing else; " + advice);
@@ -471,6 +471,7 @@ TrainResult train_model(const Options &o, const Input &input, const Settings &ch
     saved.file = o.csv;
     saved.history_bars = history_bars;
     saved.rows = r.rows;
+    saved.labels = r.window.labels;
     saved.first_bar = format_stamp(h.stamp[(size_t)history_bars - 1], h.has_time);
     saved.last_bar = format_stamp(h.stamp[0], h.has_time);
     saved.version = BARSVM_TOOL_VERSION;
@@ -571,6 +572,9 @@ int predict(const Options &o)
     r.settings = s;
     r.model = base + ".mod";
     r.settings_file = path;
+    warn_about_labels(r, {{0, s.stop_points, s.target_points, m.labels}},
+                      "train it again with a smaller --stop and --target, or with their default "
+                      "from the bars");
     // One run for the next bar and the newest ones: bar 0 of the run is the
     // next bar.
     std::vector<double> predictions;

@@ -42,6 +42,10 @@ Json model_settings_json(const ModelSettings &m)
              {{"file", m.file},
               {"history_bars", m.history_bars},
               {"rows", m.rows},
+              {"labels",
+               {{"buy", m.labels[CLASS_BUY]},
+                {"sell", m.labels[CLASS_SELL]},
+                {"none", m.labels[CLASS_NONE]}}},
               {"first_bar", m.first_bar},
               {"last_bar", m.last_bar}}}};
 }
@@ -84,6 +88,8 @@ ModelSettings read_model_settings(const std::string &base_name)
         m.file = on.at("file").get<std::string>();
         m.history_bars = on.at("history_bars").get<int>();
         m.rows = on.at("rows").get<int>();
+        for (int c = 0; c < CLASS_COUNT; c++)
+            m.labels[(size_t)c] = on.at("labels").at(class_names[c]).get<int>();
         m.first_bar = on.at("first_bar").get<std::string>();
         m.last_bar = on.at("last_bar").get<std::string>();
         if (m.series.size() != 9 || !(s.point_size > 0.0))

@@ -5,6 +5,9 @@
 #define BARSVM_TOOL_MODEL_SETTINGS_H
 
 #include "runs.h"
+#include "scores.h"
+
+#include <array>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +21,7 @@ struct ModelSettings {
     std::string file;          // the bar file trained on
     int history_bars = 0;
     int rows = 0;
+    std::array<int, CLASS_COUNT> labels{};  // of the rows, by class
     std::string first_bar, last_bar;  // the dates of the bars trained on
     std::string version;              // of the tool
 };

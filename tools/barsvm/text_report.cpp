@@ -59,20 +59,22 @@ void print_distances(FILE *out, const CommandResult &r, const std::vector<Traini
         low_target = std::min(low_target, w.target_points);
         high_target = std::max(high_target, w.target_points);
     }
-    auto range = [](int low, int high) {
-        return low == high ? std::to_string(low) : std::to_string(low) + " ... " + std::to_string(high);
+    // Points given are the same for every window; the others are printed
+    // with the range of what the windows gave.
+    auto text = [&](const Distance &distance, int low, int high) {
+        if (distance.kind == Distance::POINTS)
+            return distance_text(distance);
+        return distance_text(distance) + ", " +
+               (low == high ? std::to_string(low)
+                            : std::to_string(low) + " ... " + std::to_string(high)) +
+               " points" + (windows.size() > 1 ? " (each model's from its training window)" : "");
     };
-    const char *each = windows.size() > 1 ? " (each model's from its training window)" : "";
-    if (r.distances.stop.kind == r.distances.target.kind &&
-        r.distances.stop.value == r.distances.target.value)
-        std::fprintf(out, "  stop and target: %s, %s points%s\n",
-                     distance_text(r.distances.stop).c_str(), range(low_stop, high_stop).c_str(),
-                     each);
+    const Distance &stop = r.distances.stop, &target = r.distances.target;
+    if (stop.kind == target.kind && stop.value == target.value)
+        std::fprintf(out, "  stop and target: %s\n", text(stop, low_stop, high_stop).c_str());
     else
-        std::fprintf(out, "  stop: %s, %s points; target: %s, %s points%s\n",
-                     distance_text(r.distances.stop).c_str(), range(low_stop, high_stop).c_str(),
-                     distance_text(r.distances.target).c_str(),
-                     range(low_target, high_target).c_str(), each);
+        std::fprintf(out, "  stop: %s; target: %s\n", text(stop, low_stop, high_stop).c_str(),
+                     text(target, low_target, high_target).c_str());
 }
 
 void print_scores(FILE *out, const Evaluation &e)
