@@ -3,11 +3,13 @@
 #include "barsvm.h"
 #include "test_support.h"
 #include "tool_runner.h"
+#include "scores.h"
 #include "trades.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -210,6 +212,80 @@ TEST(Evaluation, EquityBooksEachTradeAtItsExitAndMeasuresTheWorstFall)
     EXPECT_EQ(summary.stops, 1);
     EXPECT_EQ(summary.horizon_closes, 2);
     EXPECT_TRUE(std::isnan(summarise_trades({}, History(), 3, 0, Settings()).hit_rate));
+}
+
+}  // namespace
+
+namespace {
+
+// The accuracy's 95% Wilson interval, McNemar's exact test against the
+// majority on the same bars, and a cost per trade in points, price and
+// percent beside buy and hold.
+TEST(Evaluation, IntervalPairedTestAndCosts)
+{
+    // 35 right of 100: the Wilson interval is 26.36% ... 44.75%.
+    std::vector<double> truth(100, BARSVM_BUY), predicted(100, BARSVM_SELL);
+    std::fill(predicted.begin(), predicted.begin() + 35, BARSVM_BUY);
+    Score score = score_predictions(truth, predicted);
+    EXPECT_NEAR(score.accuracy_low, 0.2636, 5e-5);
+    EXPECT_NEAR(score.accuracy_high, 0.4475, 5e-5);
+    EXPECT_TRUE(std::isnan(score_predictions({}, {}).accuracy_low));
+
+    // One bar that only the first gets right and nine that only the second
+    // does: p = 2 P(X <= 1) for X ~ Binomial(10, 1/2) = 2 (1 + 10) / 1024.
+    const struct {
+        int first_only, second_only;
+        double p_value;
+    } splits[] = {{1, 9, 2.0 * 11 / 1024}, {6, 0, 2.0 / 64}, {3, 3, 1.0}, {0, 0, 1.0}};
+    for (const auto &split : splits) {
+        std::vector<double> t, a, b;
+        for (int k = 0; k < split.first_only; k++) {
+            t.push_back(BARSVM_BUY);
+            a.push_back(BARSVM_BUY);
+            b.push_back(BARSVM_NONE);
+        }
+        for (int k = 0; k < split.second_only; k++) {
+            t.push_back(BARSVM_SELL);
+            a.push_back(BARSVM_NONE);
+            b.push_back(BARSVM_SELL);
+        }
+        t.push_back(BARSVM_NONE);  // both right: tells them nowhere apart
+        a.push_back(BARSVM_NONE);
+        b.push_back(BARSVM_NONE);
+        McNemar test = mcnemar_test(t, a, b);
+        EXPECT_EQ(test.first_only, split.first_only);
+        EXPECT_EQ(test.second_only, split.second_only);
+        EXPECT_NEAR(test.p_value, split.p_value, 1e-12) << split.first_only << split.second_only;
+    }
+
+    // Bars newest first: open 100, then a bar that closes at 110.
+    History history;
+    history.stamp = {1, 0};
+    history.entry = {104, 100};
+    history.low = {103, 99};
+    history.high = {111, 105};
+    history.close = {110, 104};
+    Settings settings;
+    settings.horizon = 2;
+    settings.stop_points = 50;
+    settings.target_points = 50;
+    settings.point_size = 1;
+    settings.spread_points = 1;
+    settings.cost_points = 2.5;
+    // A buy at 101 closed at 110: +9, less the cost.
+    Trade trade = trade_signal(history, 1, BARSVM_BUY, settings);
+    EXPECT_EQ(trade.exit, Trade::HORIZON);
+    EXPECT_EQ(trade.points, 6.5);
+    EXPECT_EQ(trade.price, 6.5);
+    EXPECT_DOUBLE_EQ(trade.percent, 6.5);
+    TradeSummary summary = summarise_trades({trade}, history, 1, 0, settings);
+    EXPECT_EQ(summary.buy_and_hold.points, 6.5);
+    // The same in cents: a hundred times the points.
+    settings.point_size = 0.01;
+    settings.stop_points = settings.target_points = 5000;
+    settings.spread_points = 100;
+    settings.cost_points = 250;
+    EXPECT_EQ(trade_signal(history, 1, BARSVM_BUY, settings).points, 650);
 }
 
 }  // namespace
