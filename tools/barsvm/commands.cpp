@@ -454,10 +454,12 @@ TrainResult train_model(const Options &o, const Input &input, const Settings &ch
         // About 34 s for 20,000 rows on one core; the time grows with the
         // square of the rows.
         double estimate = 34.0 * std::pow(r.rows / 20000.0, 2.0);
-        warn(r, "training on " + std::to_string(r.rows) + " rows may take " +
-                    std::to_string((long)std::lround(estimate / 60.0)) +
-                    " minutes or more (the time grows with the square of the rows); --history "
-                    "trains on fewer bars");
+        std::string time = estimate < 120 ? count_text(std::lround(estimate), "second", "seconds")
+                                          : count_text(std::lround(estimate / 60), "minute",
+                                                       "minutes");
+        warn(r, "training on " + std::to_string(r.rows) + " rows may take " + time +
+                    " or more (the time grows with the square of the rows); --history trains on "
+                    "fewer bars");
     }
     r.model = base + ".mod";
     r.settings_file = settings_path(base);

@@ -27,7 +27,7 @@ struct CommandResult {
     const History *history = nullptr;  // dates of the indices below
     Settings settings;                 // stop and target: those of the newest window
     DistanceRules distances;
-    std::vector<std::string> warnings;  // also printed on stderr as they arise
+    std::vector<std::string> warnings;  // printed on stderr as they arise, kept for the JSON
     double seconds = 0.0;
 };
 

@@ -41,12 +41,6 @@ void print_input(FILE *out, const CommandResult &r)
                  h.size() > 0 ? date_of(r, 0).c_str() : "-");
 }
 
-void print_warnings(FILE *out, const CommandResult &r)
-{
-    for (const std::string &warning : r.warnings)
-        std::fprintf(out, "  warning: %s\n", warning.c_str());
-}
-
 void print_distances(FILE *out, const CommandResult &r, const std::vector<TrainingWindow> &windows)
 {
     if (windows.empty())
@@ -155,7 +149,7 @@ void print_evaluation(FILE *out, const CommandResult &r, const Evaluation &e)
 {
     if (one_label_everywhere(e))
         std::fprintf(out, "\n  no accuracy to report: every training window holds one label "
-                          "only (see the warning)\n");
+                          "only (see the warning on stderr)\n");
     else
         print_scores(out, e);
     print_trades(out, e, r.settings);
@@ -199,7 +193,6 @@ void print_train(FILE *out, const TrainResult &r)
                  plural(r.history_bars, "bar", "bars").c_str(), date_of(r, r.history_bars - 1).c_str(),
                  date_of(r, 0).c_str(), plural(r.rows, "row", "rows").c_str(), count[CLASS_BUY],
                  count[CLASS_SELL], count[CLASS_NONE], r.model.c_str(), r.settings_file.c_str());
-    print_warnings(out, r);
     std::fprintf(out, "  done in %.1f s\n", r.seconds);
 }
 
@@ -236,7 +229,6 @@ void print_evaluate(FILE *out, const EvaluateResult &r)
                      plural((long)e.bars.size(), "bar", "bars").c_str(), date_of(r, r.plan.first).c_str(),
                      date_of(r, 0).c_str(), e.model.count, e.bars.size() - (size_t)e.model.count,
                      r.settings.horizon);
-    print_warnings(out, r);
     print_evaluation(out, r, e);
     std::fprintf(out, "\n  done in %.1f s\n", r.seconds);
 }
@@ -263,7 +255,6 @@ void print_tune(FILE *out, const TuneCommandResult &r)
                      signed_points(g.validation_outcome.total_points).c_str(),
                      (int)k == r.tune.best ? "  <- chosen" : "");
     }
-    print_warnings(out, r);
     std::fprintf(out, "\n  the chosen point on the test period, which the choice never saw:\n");
     print_evaluation(out, r, r.tune.test);
     std::fprintf(out, "\n  train it with:\n    %s\n", r.train_command.c_str());
