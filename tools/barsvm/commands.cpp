@@ -798,7 +798,9 @@ int tune_command(const Options &o)
         r.settings.target_points = r.tune.test.windows.back().target_points;
     }
     warn_about_rows(r, o.history_bars, o.settings);
-    warn_about_labels(r, r.tune.test.windows);
+    std::vector<TrainingWindow> windows = r.tune.validation.windows;
+    windows.insert(windows.end(), r.tune.test.windows.begin(), r.tune.test.windows.end());
+    warn_about_labels(r, windows);
     std::string model = o.model.empty() ? "NAME" : model_base_name(o.model);
     r.train_command = train_command_of(o, chosen, model);
     if (!o.model.empty()) {
