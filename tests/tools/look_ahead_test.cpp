@@ -1,7 +1,7 @@
 // No look-ahead: a bar's features read nothing from its open on, and
 // cutting the file after a bar changes no prediction, label or trade
 // before it, under every scaling that evaluate accepts; the walk-forward
-// gives the same on any number of jobs.
+// and tune give the same on any number of jobs.
 #include "barsvm.h"
 #include "history.h"
 #include "test_support.h"
@@ -137,6 +137,16 @@ TEST(Jobs, TheWalkForwardIsTheSameOnAnyNumberOfJobs)
         ASSERT_EQ(run.status, 0) << run.err;
     }
     EXPECT_EQ(read_file(dir.file("e1.json")), read_file(dir.file("e4.json")));
+    // tune's grid points and test models on worker processes too.
+    for (const char *jobs : {"1", "3"}) {
+        ToolRun run = run_tool("tune " + quoted(dir.file("walk.csv")) +
+                                   " --point 0.0001 --history 80 --step 20 --cost-grid 1,10"
+                                   " --gamma-grid 0.1,0.3 --jobs " + jobs + " --json " +
+                                   quoted(dir.file(std::string("t") + jobs + ".json")),
+                               dir.path);
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    EXPECT_EQ(read_file(dir.file("t1.json")), read_file(dir.file("t3.json")));
 }
 
 }  // namespace

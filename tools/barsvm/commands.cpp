@@ -70,6 +70,7 @@ struct Options {
     // A worker process of evaluate: part K of N of the models ("K/N"), its
     // predictions written to worker_out.
     std::string worker, worker_out;
+    int worker_point = -1;  // tune's: the chosen grid point, for its test models
     std::vector<std::string> arguments;  // the command line after the program
 
     bool given(const std::string &option) const { return command->count(option) > 0; }
@@ -160,6 +161,13 @@ void add_walk_forward_options(CLI::App *command, Options &o)
 void add_jobs_option(CLI::App *command, Options &o, const char *what)
 {
     command->add_option("--jobs", o.jobs, what)->check(CLI::Range(1, 1024));
+}
+
+// The hidden options of a worker process.
+void add_worker_options(CLI::App *command, Options &o)
+{
+    command->add_option("--worker", o.worker)->group("");
+    command->add_option("--worker-out", o.worker_out)->group("");
 }
 
 void add_chart_options(CLI::App *command, Options &o, const char *what)
@@ -600,24 +608,27 @@ WalkForwardPlan plan_of(const Options &o, const History &history)
     return plan;
 }
 
-// A worker process: its part of the models, their predictions written as
-// lines "K P0 P1 ..." (model K, its bars newest first).
-int evaluate_worker(const Options &o)
+// Worker processes: copies of this tool started with the same command line
+// and "--worker K/N --worker-out FILE", each with its own library and so
+// its own lock on model files.  A worker computes its part K of N of a flat
+// list of prediction vectors and writes them as lines "INDEX P0 P1 ...".
+
+std::pair<int, int> worker_part(const Options &o)
 {
     int part = -1, parts = 0;
     if (std::sscanf(o.worker.c_str(), "%d/%d", &part, &parts) != 2 || part < 0 || part >= parts)
         throw InputError("--worker " + o.worker + ": not K/N");
-    Input input = load_input(o, series_of(o.series, "--series"));
-    open_tool_output(o.verbose);
-    WorkFolder folder;
-    std::vector<std::vector<double>> predictions;
-    if (!predict_steps(input.history, o.settings, distances_of(o), plan_of(o, input.history),
-                       folder.path + "/model", part, parts, 1, predictions, [](int, int) {}))
-        return EXIT_RUN_FAILED;
+    return {part, parts};
+}
+
+int write_worker_predictions(const Options &o, const std::vector<std::vector<double>> &flat)
+{
     std::string failure = write_output_file(o.worker_out, [&](FILE *file) {
-        for (size_t k = (size_t)part; k < predictions.size(); k += (size_t)parts) {
+        for (size_t k = 0; k < flat.size(); k++) {
+            if (flat[k].empty())
+                continue;
             std::fprintf(file, "%zu", k);
-            for (double prediction : predictions[k])
+            for (double prediction : flat[k])
                 std::fprintf(file, " %.0f", prediction);
             std::fputc('\n', file);
         }
@@ -628,51 +639,62 @@ int evaluate_worker(const Options &o)
     return 0;
 }
 
-// The models of the plan on r.jobs worker processes, each a copy of this
-// tool with its own library and so its own model files' lock; on threads
-// of this process when the tool cannot find its own executable.
-void predict_in_processes(const Options &o, const EvaluateResult &r,
-                          std::vector<std::vector<double>> &predictions)
+// Runs `workers` workers with the extra arguments and gathers the `count`
+// prediction vectors that they compute together.  Returns false when the
+// tool cannot find its own executable (the caller then works on threads).
+bool predict_in_workers(const Options &o, int workers, const std::vector<std::string> &extra,
+                        size_t count, std::vector<std::vector<double>> &flat)
 {
     const std::string program = own_executable();
-    if (program.empty()) {
-        WorkFolder folder;
-        if (!predict_steps(*r.history, o.settings, r.distances, r.plan, folder.path + "/model", 0,
-                           1, r.jobs, predictions, [](int, int) {}))
-            throw RunFailure("a run of the library failed (the line above says why)");
-        return;
-    }
+    if (program.empty())
+        return false;
     WorkFolder folder;
     std::vector<std::vector<std::string>> commands;
-    for (int part = 0; part < r.jobs; part++) {
+    for (int part = 0; part < workers; part++) {
         std::vector<std::string> command{program};
         command.insert(command.end(), o.arguments.begin(), o.arguments.end());
-        for (const std::string &extra :
-             {std::string("--worker"), std::to_string(part) + "/" + std::to_string(r.jobs),
+        command.insert(command.end(), extra.begin(), extra.end());
+        for (const std::string &argument :
+             {std::string("--worker"), std::to_string(part) + "/" + std::to_string(workers),
               std::string("--worker-out"), folder.path + "/part-" + std::to_string(part)})
-            command.push_back(extra);
+            command.push_back(argument);
         commands.push_back(command);
     }
     std::string failure = run_processes(commands);
     if (!failure.empty())
         throw RunFailure(failure + " (the line above says why)");
-    predictions.assign((size_t)step_count(r.plan), {});
-    for (int part = 0; part < r.jobs; part++) {
+    flat.assign(count, {});
+    for (int part = 0; part < workers; part++) {
         std::ifstream in(folder.path + "/part-" + std::to_string(part));
         std::string line;
         while (std::getline(in, line)) {
             std::istringstream fields(line);
-            size_t k = 0;
+            size_t k = count;
             double prediction;
             fields >> k;
-            if (k < predictions.size())
+            if (k < count)
                 while (fields >> prediction)
-                    predictions[k].push_back(prediction);
+                    flat[k].push_back(prediction);
         }
     }
-    for (size_t k = 0; k < predictions.size(); k++)
-        if (predictions[k].empty())
-            throw RunFailure("a worker process left out model " + std::to_string(k));
+    for (size_t k = 0; k < count; k++)
+        if (flat[k].empty())
+            throw RunFailure("a worker process left out its part " + std::to_string(k));
+    return true;
+}
+
+// evaluate's worker: its part of the models.
+int evaluate_worker(const Options &o)
+{
+    auto [part, parts] = worker_part(o);
+    Input input = load_input(o, series_of(o.series, "--series"));
+    open_tool_output(o.verbose);
+    WorkFolder folder;
+    std::vector<std::vector<double>> predictions;
+    if (!predict_steps(input.history, o.settings, distances_of(o), plan_of(o, input.history),
+                       folder.path + "/model", part, parts, 1, predictions, [](int, int) {}))
+        return EXIT_RUN_FAILED;
+    return write_worker_predictions(o, predictions);
 }
 
 int evaluate(const Options &o)
@@ -691,12 +713,10 @@ int evaluate(const Options &o)
     r.jobs = std::max(1, std::min(jobs_of(o), step_count(r.plan)));
     FILE *out = open_tool_output(o.verbose);
     std::vector<std::vector<double>> predictions;
-    if (r.jobs > 1) {
-        predict_in_processes(o, r, predictions);
-    } else {
+    if (r.jobs == 1 || !predict_in_workers(o, r.jobs, {}, (size_t)step_count(r.plan), predictions)) {
         WorkFolder folder;
         Progress progress("evaluate: models trained");
-        if (!predict_steps(h, o.settings, r.distances, r.plan, folder.path + "/model", 0, 1, 1,
+        if (!predict_steps(h, o.settings, r.distances, r.plan, folder.path + "/model", 0, 1, r.jobs,
                            predictions, [&](int done, int total) { progress.update(done, total); }))
             throw RunFailure("a run of the library failed (the line above says why)");
     }
@@ -750,8 +770,96 @@ std::string train_command_of(const Options &o, const Settings &chosen, const std
     return command;
 }
 
+// The grid and the test period of tune's options over a history.
+struct TuneSetup {
+    std::vector<GridPoint> grid;
+    TunePeriods periods;
+    TuneMetric metric;
+};
+
+TuneSetup tune_setup(const Options &o, const History &history)
+{
+    std::vector<int> scalings = o.scaling_grid;
+    if (scalings.empty())
+        scalings.push_back(o.settings.scaling_method);
+    TuneSetup setup;
+    for (int scaling : scalings)
+        for (double c : o.cost_grid)
+            for (double gamma : o.gamma_grid)
+                setup.grid.push_back({c, gamma, scaling});
+    const WalkForwardPlan plan = plan_of(o, history);
+    int predicted = plan.first + 1;
+    int test_bars = (int)std::lround(predicted * o.test_fraction);
+    if (test_bars < 1 || predicted - test_bars < o.step)
+        throw InputError("--test-fraction " + number_text(o.test_fraction) + " leaves " +
+                         std::to_string(test_bars) + " test bars and " +
+                         std::to_string(predicted - test_bars) +
+                         " validation bars; both need bars (validation at least --step)");
+    setup.periods = tune_periods(history, plan, test_bars - 1);
+    setup.metric = o.metric == "points" ? TuneMetric::POINTS : TuneMetric::ACCURACY;
+    return setup;
+}
+
+// tune's worker: its part of the grid points' validation models, flat
+// index point * models + model, or with --worker-point its part of that
+// point's test models.
+int tune_worker(const Options &o)
+{
+    auto [part, parts] = worker_part(o);
+    Input input = load_input(o, series_of(o.series, "--series"));
+    const TuneSetup setup = tune_setup(o, input.history);
+    const DistanceRules distances = distances_of(o);
+    open_tool_output(o.verbose);
+    WorkFolder folder;
+    std::vector<std::vector<double>> flat;
+    if (o.worker_point >= 0) {
+        if ((size_t)o.worker_point >= setup.grid.size())
+            throw InputError("--worker-point " + std::to_string(o.worker_point) + ": no such point");
+        if (!predict_steps(input.history, with_point(o.settings, setup.grid[(size_t)o.worker_point]),
+                           distances, setup.periods.test, folder.path + "/model", part, parts, 1,
+                           flat, [](int, int) {}))
+            return EXIT_RUN_FAILED;
+        return write_worker_predictions(o, flat);
+    }
+    std::vector<std::vector<std::vector<double>>> grid;
+    if (!predict_grid(setup.periods, o.settings, distances, setup.grid, part, parts, 1,
+                      folder.path, grid, [](int, int) {}))
+        return EXIT_RUN_FAILED;
+    const size_t models = (size_t)step_count(setup.periods.validation);
+    flat.assign(setup.grid.size() * models, {});
+    for (size_t g = 0; g < grid.size(); g++)
+        for (size_t k = 0; k < grid[g].size(); k++)
+            flat[g * models + k] = grid[g][k];
+    return write_worker_predictions(o, flat);
+}
+
+// The grid points' validation and the chosen point's test on r.jobs worker
+// processes; false when there are none to be had.
+bool tune_in_workers(const Options &o, const TuneSetup &setup, TuneCommandResult &r)
+{
+    const size_t points = setup.grid.size();
+    const size_t models = (size_t)step_count(setup.periods.validation);
+    std::vector<std::vector<double>> flat;
+    if (!predict_in_workers(o, std::min(r.jobs, (int)points), {}, points * models, flat))
+        return false;
+    std::vector<std::vector<std::vector<double>>> validation(points);
+    for (size_t g = 0; g < points; g++)
+        validation[g].assign(flat.begin() + (std::ptrdiff_t)(g * models),
+                             flat.begin() + (std::ptrdiff_t)((g + 1) * models));
+    r.tune = choose_point(setup.periods, o.settings, r.distances, setup.grid, setup.metric,
+                          validation);
+    const int test_models = step_count(setup.periods.test);
+    std::vector<std::vector<double>> test;
+    predict_in_workers(o, std::min(r.jobs, test_models),
+                       {"--worker-point", std::to_string(r.tune.best)}, (size_t)test_models, test);
+    score_test(*r.history, setup.periods, o.settings, r.distances, setup.grid, test, r.tune);
+    return true;
+}
+
 int tune_command(const Options &o)
 {
+    if (!o.worker.empty())
+        return tune_worker(o);
     auto start = std::chrono::steady_clock::now();
     std::vector<int> scalings = o.scaling_grid;
     if (scalings.empty())
@@ -767,27 +875,16 @@ int tune_command(const Options &o)
     static_cast<CommandResult &>(r) = common_result("tune", o, input);
     r.plan = plan_of(o, h);
     r.metric = o.metric;
-    int predicted = r.plan.first + 1;
-    int test_bars = (int)std::lround(predicted * o.test_fraction);
-    int test_first = test_bars - 1;
-    if (test_bars < 1 || predicted - test_bars < o.step)
-        throw InputError("--test-fraction " + number_text(o.test_fraction) + " leaves " +
-                         std::to_string(test_bars) + " test bars and " +
-                         std::to_string(predicted - test_bars) +
-                         " validation bars; both need bars (validation at least --step)");
-    for (int scaling : scalings)
-        for (double c : o.cost_grid)
-            for (double gamma : o.gamma_grid)
-                r.grid.push_back({c, gamma, scaling});
+    const TuneSetup setup = tune_setup(o, h);
+    r.grid = setup.grid;
     r.jobs = std::min(jobs_of(o), (int)r.grid.size());
-    TuneMetric metric = o.metric == "points" ? TuneMetric::POINTS : TuneMetric::ACCURACY;
 
     FILE *out = open_tool_output(o.verbose);
-    {
+    if (r.jobs == 1 || !tune_in_workers(o, setup, r)) {
         WorkFolder folder;
         Progress progress("tune: walk-forwards done");
-        if (!tune(h, o.settings, r.distances, r.grid, r.plan, test_first, metric, r.jobs,
-                  folder.path, r.tune,
+        if (!tune(h, o.settings, r.distances, r.grid, r.plan, setup.periods.test_first,
+                  setup.metric, r.jobs, folder.path, r.tune,
                   [&](int done, int total) { progress.update(done, total); }))
             throw RunFailure("a run of the library failed (the line above says why)");
     }
@@ -858,8 +955,7 @@ int barsvm_main(int argc, char **argv)
     add_jobs_option(evaluate_c, evaluate_o,
                     "Models trained at once, each job a process (default: the processors this "
                     "process may use); the results are the same for any number");
-    evaluate_c->add_option("--worker", evaluate_o.worker)->group("");
-    evaluate_c->add_option("--worker-out", evaluate_o.worker_out)->group("");
+    add_worker_options(evaluate_c, evaluate_o);
     add_chart_options(evaluate_c, evaluate_o,
                       "Also draw the closes, the signals and the equity to this PNG file");
 
@@ -892,13 +988,17 @@ int barsvm_main(int argc, char **argv)
         ->capture_default_str()
         ->check(CLI::IsMember({"accuracy", "points"}));
     add_jobs_option(tune_c, tune_o,
-                    "Grid points evaluated at once (default: the processors this process may use)");
+                    "Grid points evaluated at once, each job a process (default: the processors "
+                    "this process may use); the results are the same for any number");
+    add_worker_options(tune_c, tune_o);
+    tune_c->add_option("--worker-point", tune_o.worker_point)->group("");
     tune_c->add_option("--model", tune_o.model,
                        "Also train the chosen point on the newest --history bars and save it as "
                        "train would (NAME or NAME.mod)");
 
     for (int k = 1; k < argc; k++)
-        evaluate_o.arguments.push_back(argv[k]);
+        for (Options *o : {&evaluate_o, &tune_o})
+            o->arguments.push_back(argv[k]);
     train_o.command = train_c;
     predict_o.command = predict_c;
     evaluate_o.command = evaluate_c;
