@@ -11,9 +11,13 @@
 #include "processes.h"
 #include "report.h"
 #include "results.h"
+#include "run_failure.h"
 #include "runs.h"
 #include "tune.h"
 #include "walk_forward.h"
+#include "warnings.h"
+#include "work_folder.h"
+#include "workers.h"
 
 #include <CLI/CLI.hpp>
 
@@ -23,9 +27,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -33,17 +34,8 @@ namespace {
 
 enum { EXIT_RUN_FAILED = 1, EXIT_BAD_INPUT = 2 };
 
-// A failure after the input was accepted: a library run or an output file.
-struct RunFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// Training windows below this many rows get a warning.
-const int FEW_TRAINING_ROWS = 100;
 // Training above this many rows gets a warning with an estimate of its time.
 const int MANY_TRAINING_ROWS = 20000;
-// A label below this share of a window's rows gets a warning.
-const double RARE_LABEL = 0.05;
 
 struct Options {
     const CLI::App *command = nullptr;  // to tell the options given from the defaults
@@ -280,79 +272,6 @@ CommandResult common_result(const char *command, const Options &o, const Input &
     return r;
 }
 
-void warn(CommandResult &result, const std::string &text)
-{
-    std::fprintf(stderr, "barsvm: warning: %s\n", text.c_str());
-    result.warnings.push_back(text);
-}
-
-std::string count_text(long count, const char *one, const char *many)
-{
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-// Warnings about the labels of training windows: one label only, or a
-// label below 5% of the rows.
-void warn_about_labels(CommandResult &result, const std::vector<TrainingWindow> &windows,
-                       const std::string &advice = "give a smaller --stop and --target, or leave "
-                                                   "them to the default from the bars")
-{
-    int one_label = 0, rare_label = 0;
-    std::string only, rare;
-    for (const TrainingWindow &window : windows) {
-        int rows = 0, present = 0;
-        for (int count : window.labels) {
-            rows += count;
-            present += count > 0;
-        }
-        if (present <= 1) {
-            one_label++;
-            for (int c = 0; c < CLASS_COUNT; c++)
-                if (window.labels[(size_t)c] > 0)
-                    only = class_names[c];
-            continue;
-        }
-        for (int c = 0; c < CLASS_COUNT; c++)
-            if (window.labels[(size_t)c] < RARE_LABEL * rows) {
-                rare_label++;
-                char text[128];
-                std::snprintf(text, sizeof text, "%d %s labels of %d rows (%.1f%%)",
-                              window.labels[(size_t)c], class_names[c], rows,
-                              100.0 * window.labels[(size_t)c] / rows);
-                rare = text;
-                break;
-            }
-    }
-    const int total = (int)windows.size();
-    if (total == 1 && one_label == 1)
-        warn(result, "the training rows hold one label only (" + only +
-                         "): the model can predict nothing else; " + advice);
-    else if (one_label > 0 && one_label == total)
-        warn(result, "every training window holds one label only (" + only +
-                         "): the model can predict nothing else, and its accuracy says nothing; " +
-                         advice);
-    else if (one_label > 0)
-        warn(result, std::to_string(one_label) + " of " + count_text(total, "training window", "training windows") +
-                         " hold one label only");
-    if (total == 1 && rare_label == 1)
-        warn(result, "the training rows hold " + rare + ": below 5%, the model rarely learns it");
-    else if (rare_label > 0)
-        warn(result, std::to_string(rare_label) + " of " +
-                         count_text(total, "training window", "training windows") +
-                         " hold a label below 5% of their rows (the last: " + rare + ")");
-}
-
-void warn_about_rows(CommandResult &result, int history_bars, const Settings &settings)
-{
-    int rows = history_bars - settings.horizon - 2;
-    if (rows < FEW_TRAINING_ROWS)
-        warn(result, "each training window leaves " + count_text(rows, "training row", "training rows") +
-                         " (" + std::to_string(history_bars) + " bars less the " +
-                         std::to_string(settings.horizon) +
-                         "-bar look-ahead and 2 older bars): too few to learn from; give more "
-                         "--history or shorter --series");
-}
-
 // The results reach their reader only once flushed: a failure there (a
 // full disk, a closed pipe) is a failed run.
 int finish_output(FILE *out)
@@ -397,34 +316,6 @@ void write_evaluation_chart(const Options &o, const History &history, const Eval
     std::fprintf(out, "  chart: %s\n", o.chart.c_str());
 }
 
-// A private folder for the models of a walk-forward, removed at the end.
-struct WorkFolder {
-    WorkFolder()
-    {
-        std::error_code error;
-        fs::path temporary = fs::temp_directory_path(error);
-        std::random_device random;
-        // A new folder of a random name: create_directory reports one that
-        // exists already, and another name is tried.
-        for (int attempt = 0; attempt < 100 && path.empty(); attempt++) {
-            char name[32];
-            std::snprintf(name, sizeof name, "barsvm-%08x", (unsigned)random());
-            if (fs::create_directory(temporary / name, error) && !error)
-                path = (temporary / name).string();
-        }
-        if (path.empty())
-            throw RunFailure("cannot make a working folder in " + temporary.string());
-    }
-    ~WorkFolder()
-    {
-        std::error_code error;
-        fs::remove_all(path, error);
-    }
-    WorkFolder(const WorkFolder &) = delete;
-    WorkFolder &operator=(const WorkFolder &) = delete;
-    std::string path;
-};
-
 double seconds_since(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -462,8 +353,8 @@ TrainResult train_model(const Options &o, const Input &input, const Settings &ch
         // About 34 s for 20,000 rows on one core; the time grows with the
         // square of the rows.
         double estimate = 34.0 * std::pow(r.rows / 20000.0, 2.0);
-        std::string time = estimate < 120 ? count_text(std::lround(estimate), "second", "seconds")
-                                          : count_text(std::lround(estimate / 60), "minute",
+        std::string time = estimate < 120 ? plural(std::lround(estimate), "second", "seconds")
+                                          : plural(std::lround(estimate / 60), "minute",
                                                        "minutes");
         warn(r, "training on " + std::to_string(r.rows) + " rows may take " + time +
                     " or more (the time grows with the square of the rows); --history trains on "
@@ -608,85 +499,10 @@ WalkForwardPlan plan_of(const Options &o, const History &history)
     return plan;
 }
 
-// Worker processes: copies of this tool started with the same command line
-// and "--worker K/N --worker-out FILE", each with its own library and so
-// its own lock on model files.  A worker computes its part K of N of a flat
-// list of prediction vectors and writes them as lines "INDEX P0 P1 ...".
-
-std::pair<int, int> worker_part(const Options &o)
-{
-    int part = -1, parts = 0;
-    if (std::sscanf(o.worker.c_str(), "%d/%d", &part, &parts) != 2 || part < 0 || part >= parts)
-        throw InputError("--worker " + o.worker + ": not K/N");
-    return {part, parts};
-}
-
-int write_worker_predictions(const Options &o, const std::vector<std::vector<double>> &flat)
-{
-    std::string failure = write_output_file(o.worker_out, [&](FILE *file) {
-        for (size_t k = 0; k < flat.size(); k++) {
-            if (flat[k].empty())
-                continue;
-            std::fprintf(file, "%zu", k);
-            for (double prediction : flat[k])
-                std::fprintf(file, " %.0f", prediction);
-            std::fputc('\n', file);
-        }
-        return std::ferror(file) == 0;
-    });
-    if (!failure.empty())
-        throw RunFailure("cannot write " + o.worker_out + ": " + failure);
-    return 0;
-}
-
-// Runs `workers` workers with the extra arguments and gathers the `count`
-// prediction vectors that they compute together.  Returns false when the
-// tool cannot find its own executable (the caller then works on threads).
-bool predict_in_workers(const Options &o, int workers, const std::vector<std::string> &extra,
-                        size_t count, std::vector<std::vector<double>> &flat)
-{
-    const std::string program = own_executable();
-    if (program.empty())
-        return false;
-    WorkFolder folder;
-    std::vector<std::vector<std::string>> commands;
-    for (int part = 0; part < workers; part++) {
-        std::vector<std::string> command{program};
-        command.insert(command.end(), o.arguments.begin(), o.arguments.end());
-        command.insert(command.end(), extra.begin(), extra.end());
-        for (const std::string &argument :
-             {std::string("--worker"), std::to_string(part) + "/" + std::to_string(workers),
-              std::string("--worker-out"), folder.path + "/part-" + std::to_string(part)})
-            command.push_back(argument);
-        commands.push_back(command);
-    }
-    std::string failure = run_processes(commands);
-    if (!failure.empty())
-        throw RunFailure(failure + " (the line above says why)");
-    flat.assign(count, {});
-    for (int part = 0; part < workers; part++) {
-        std::ifstream in(folder.path + "/part-" + std::to_string(part));
-        std::string line;
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            size_t k = count;
-            double prediction;
-            fields >> k;
-            if (k < count)
-                while (fields >> prediction)
-                    flat[k].push_back(prediction);
-        }
-    }
-    for (size_t k = 0; k < count; k++)
-        if (flat[k].empty())
-            throw RunFailure("a worker process left out its part " + std::to_string(k));
-    return true;
-}
-
 // evaluate's worker: its part of the models.
 int evaluate_worker(const Options &o)
 {
-    auto [part, parts] = worker_part(o);
+    auto [part, parts] = worker_part(o.worker);
     Input input = load_input(o, series_of(o.series, "--series"));
     open_tool_output(o.verbose);
     WorkFolder folder;
@@ -694,7 +510,8 @@ int evaluate_worker(const Options &o)
     if (!predict_steps(input.history, o.settings, distances_of(o), plan_of(o, input.history),
                        folder.path + "/model", part, parts, 1, predictions, [](int, int) {}))
         return EXIT_RUN_FAILED;
-    return write_worker_predictions(o, predictions);
+    write_worker_predictions(o.worker_out, predictions);
+    return 0;
 }
 
 int evaluate(const Options &o)
@@ -713,7 +530,8 @@ int evaluate(const Options &o)
     r.jobs = std::max(1, std::min(jobs_of(o), step_count(r.plan)));
     FILE *out = open_tool_output(o.verbose);
     std::vector<std::vector<double>> predictions;
-    if (r.jobs == 1 || !predict_in_workers(o, r.jobs, {}, (size_t)step_count(r.plan), predictions)) {
+    if (r.jobs == 1 ||
+        !predict_in_workers(o.arguments, {}, r.jobs, (size_t)step_count(r.plan), predictions)) {
         WorkFolder folder;
         Progress progress("evaluate: models trained");
         if (!predict_steps(h, o.settings, r.distances, r.plan, folder.path + "/model", 0, 1, r.jobs,
@@ -805,7 +623,7 @@ TuneSetup tune_setup(const Options &o, const History &history)
 // point's test models.
 int tune_worker(const Options &o)
 {
-    auto [part, parts] = worker_part(o);
+    auto [part, parts] = worker_part(o.worker);
     Input input = load_input(o, series_of(o.series, "--series"));
     const TuneSetup setup = tune_setup(o, input.history);
     const DistanceRules distances = distances_of(o);
@@ -814,12 +632,15 @@ int tune_worker(const Options &o)
     std::vector<std::vector<double>> flat;
     if (o.worker_point >= 0) {
         if ((size_t)o.worker_point >= setup.grid.size())
-            throw InputError("--worker-point " + std::to_string(o.worker_point) + ": no such point");
-        if (!predict_steps(input.history, with_point(o.settings, setup.grid[(size_t)o.worker_point]),
-                           distances, setup.periods.test, folder.path + "/model", part, parts, 1,
-                           flat, [](int, int) {}))
+            throw InputError("--worker-point " + std::to_string(o.worker_point) +
+                             ": no such point");
+        if (!predict_steps(input.history,
+                           with_point(o.settings, setup.grid[(size_t)o.worker_point]), distances,
+                           setup.periods.test, folder.path + "/model", part, parts, 1, flat,
+                           [](int, int) {}))
             return EXIT_RUN_FAILED;
-        return write_worker_predictions(o, flat);
+        write_worker_predictions(o.worker_out, flat);
+        return 0;
     }
     std::vector<std::vector<std::vector<double>>> grid;
     if (!predict_grid(setup.periods, o.settings, distances, setup.grid, part, parts, 1,
@@ -830,7 +651,8 @@ int tune_worker(const Options &o)
     for (size_t g = 0; g < grid.size(); g++)
         for (size_t k = 0; k < grid[g].size(); k++)
             flat[g * models + k] = grid[g][k];
-    return write_worker_predictions(o, flat);
+    write_worker_predictions(o.worker_out, flat);
+    return 0;
 }
 
 // The grid points' validation and the chosen point's test on r.jobs worker
@@ -840,7 +662,7 @@ bool tune_in_workers(const Options &o, const TuneSetup &setup, TuneCommandResult
     const size_t points = setup.grid.size();
     const size_t models = (size_t)step_count(setup.periods.validation);
     std::vector<std::vector<double>> flat;
-    if (!predict_in_workers(o, std::min(r.jobs, (int)points), {}, points * models, flat))
+    if (!predict_in_workers(o.arguments, {}, std::min(r.jobs, (int)points), points * models, flat))
         return false;
     std::vector<std::vector<std::vector<double>>> validation(points);
     for (size_t g = 0; g < points; g++)
@@ -850,8 +672,8 @@ bool tune_in_workers(const Options &o, const TuneSetup &setup, TuneCommandResult
                           validation);
     const int test_models = step_count(setup.periods.test);
     std::vector<std::vector<double>> test;
-    predict_in_workers(o, std::min(r.jobs, test_models),
-                       {"--worker-point", std::to_string(r.tune.best)}, (size_t)test_models, test);
+    predict_in_workers(o.arguments, {"--worker-point", std::to_string(r.tune.best)},
+                       std::min(r.jobs, test_models), (size_t)test_models, test);
     score_test(*r.history, setup.periods, o.settings, r.distances, setup.grid, test, r.tune);
     return true;
 }
@@ -939,7 +761,8 @@ int barsvm_main(int argc, char **argv)
                    "with a model from train, under the settings saved with it (a flag given must "
                    "agree with them)");
     add_input_options(predict_c, predict_o);
-    predict_c->add_option("--model", predict_o.model, "The model: reads NAME.mod (NAME or NAME.mod)")
+    predict_c
+        ->add_option("--model", predict_o.model, "The model: reads NAME.mod (NAME or NAME.mod)")
         ->required();
     predict_c->add_option("--bars", predict_o.predict_bars, "Newest bars to predict")
         ->capture_default_str()

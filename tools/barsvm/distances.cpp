@@ -30,7 +30,9 @@ std::string distance_text(const Distance &distance)
     char text[64];
     switch (distance.kind) {
     case Distance::POINTS: std::snprintf(text, sizeof text, "%.0f points", distance.value); break;
-    case Distance::PERCENT: std::snprintf(text, sizeof text, "%g%% of the price", distance.value); break;
+    case Distance::PERCENT:
+        std::snprintf(text, sizeof text, "%g%% of the price", distance.value);
+        break;
     default: return "the median move of the training bars";
     }
     return text;

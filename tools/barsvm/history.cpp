@@ -134,7 +134,8 @@ History build_history(const BarFile &bars, const std::array<SeriesDefinition, 9>
 History with_next_bar(const History &history)
 {
     History next = history;
-    for (std::vector<double> *prices : {&next.stamp, &next.entry, &next.low, &next.high, &next.close})
+    for (std::vector<double> *prices :
+         {&next.stamp, &next.entry, &next.low, &next.high, &next.close})
         prices->insert(prices->begin(), NAN);
     for (size_t s = 0; s < next.series.size(); s++)
         next.series[s].insert(next.series[s].begin(), history.next_series[s]);

@@ -73,16 +73,17 @@ Json settings_json(const CommandResult &r)
 Json common_json(const CommandResult &r)
 {
     const History &h = *r.history;
-    return {{"command", r.command},
-            {"input",
-             {{"file", r.input.file},
-              {"bars", r.input.bars},
-              {"left_out", r.input.left_out},
-              {"used", h.size()},
-              {"series", r.input.series},
-              {"decision", "at each bar's open: entry the open, the averages of the bars before it"},
-              {"settings", settings_json(r)}}},
-            {"warnings", r.warnings}};
+    return {
+        {"command", r.command},
+        {"input",
+         {{"file", r.input.file},
+          {"bars", r.input.bars},
+          {"left_out", r.input.left_out},
+          {"used", h.size()},
+          {"series", r.input.series},
+          {"decision", "at each bar's open: entry the open, the averages of the bars before it"},
+          {"settings", settings_json(r)}}},
+        {"warnings", r.warnings}};
 }
 
 Json score_json(const Score &score)

@@ -26,6 +26,8 @@ Json tune_json(const TuneCommandResult &result);
 // The chart's title line for an evaluation of a result.
 std::string evaluation_title(const CommandResult &result, const Evaluation &evaluation);
 
+// "1 model", "2 models".
+std::string plural(long count, const char *one, const char *many);
 // "41.2%", or "-" for NaN.
 std::string percent(double fraction);
 // Decimals that show a multiple of point_size exactly (2 for 0.01).

@@ -13,11 +13,6 @@ std::string date_of(const CommandResult &r, int index)
     return format_stamp(r.history->stamp[(size_t)index], r.history->has_time);
 }
 
-std::string plural(long count, const char *one, const char *many)
-{
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 std::string signed_number(double value, int decimals)
 {
     char text[64];
@@ -36,8 +31,9 @@ void print_input(FILE *out, const CommandResult &r)
     std::fprintf(out,
                  "barsvm %s %s\n  %s, %d left out before the averages are defined, %d used "
                  "(%s ... %s)\n",
-                 r.command.c_str(), r.input.file.c_str(), plural((long)r.input.bars, "bar", "bars").c_str(),
-                 r.input.left_out, h.size(), h.size() > 0 ? date_of(r, h.size() - 1).c_str() : "-",
+                 r.command.c_str(), r.input.file.c_str(),
+                 plural((long)r.input.bars, "bar", "bars").c_str(), r.input.left_out, h.size(),
+                 h.size() > 0 ? date_of(r, h.size() - 1).c_str() : "-",
                  h.size() > 0 ? date_of(r, 0).c_str() : "-");
 }
 
@@ -78,7 +74,8 @@ void print_scores(FILE *out, const Evaluation &e)
     const std::pair<const char *, const Score *> rows[] = {
         {"model", &e.model}, {"majority", &e.majority}, {"always none", &e.none}};
     for (const auto &[name, score] : rows) {
-        std::string interval = percent(score->accuracy_low) + " ... " + percent(score->accuracy_high);
+        std::string interval =
+            percent(score->accuracy_low) + " ... " + percent(score->accuracy_high);
         std::fprintf(out, "  %-12s %9s   %-17s", name, percent(score->accuracy).c_str(),
                      interval.c_str());
         for (int c = 0; c < CLASS_COUNT; c++) {
@@ -157,6 +154,11 @@ void print_evaluation(FILE *out, const CommandResult &r, const Evaluation &e)
 
 }  // namespace
 
+std::string plural(long count, const char *one, const char *many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 std::string percent(double fraction)
 {
     if (std::isnan(fraction))
@@ -190,9 +192,10 @@ void print_train(FILE *out, const TrainResult &r)
     std::fprintf(out,
                  "  trained on the newest %s (%s ... %s): %s, %d buy, %d sell, %d none\n"
                  "  model: %s, settings: %s\n",
-                 plural(r.history_bars, "bar", "bars").c_str(), date_of(r, r.history_bars - 1).c_str(),
-                 date_of(r, 0).c_str(), plural(r.rows, "row", "rows").c_str(), count[CLASS_BUY],
-                 count[CLASS_SELL], count[CLASS_NONE], r.model.c_str(), r.settings_file.c_str());
+                 plural(r.history_bars, "bar", "bars").c_str(),
+                 date_of(r, r.history_bars - 1).c_str(), date_of(r, 0).c_str(),
+                 plural(r.rows, "row", "rows").c_str(), count[CLASS_BUY], count[CLASS_SELL],
+                 count[CLASS_NONE], r.model.c_str(), r.settings_file.c_str());
     std::fprintf(out, "  done in %.1f s\n", r.seconds);
 }
 
@@ -226,9 +229,9 @@ void print_evaluate(FILE *out, const EvaluateResult &r)
         std::fprintf(out,
                      "  predicted %s (%s ... %s), scored %d; the newest %zu wait for their %d-bar "
                      "look-ahead\n",
-                     plural((long)e.bars.size(), "bar", "bars").c_str(), date_of(r, r.plan.first).c_str(),
-                     date_of(r, 0).c_str(), e.model.count, e.bars.size() - (size_t)e.model.count,
-                     r.settings.horizon);
+                     plural((long)e.bars.size(), "bar", "bars").c_str(),
+                     date_of(r, r.plan.first).c_str(), date_of(r, 0).c_str(), e.model.count,
+                     e.bars.size() - (size_t)e.model.count, r.settings.horizon);
     print_evaluation(out, r, e);
     std::fprintf(out, "\n  done in %.1f s\n", r.seconds);
 }
