@@ -508,7 +508,8 @@ int evaluate_worker(const Options &o)
     WorkFolder folder;
     std::vector<std::vector<double>> predictions;
     if (!predict_steps(input.history, o.settings, distances_of(o), plan_of(o, input.history),
-                       folder.path + "/model", part, parts, 1, predictions, [](int, int) {}))
+                       folder.path + "/model", part, parts, 1, predictions,
+                       [&](int, int) { worker_made_one(o.worker_out); }))
         return EXIT_RUN_FAILED;
     write_worker_predictions(o.worker_out, predictions);
     return 0;
@@ -530,13 +531,17 @@ int evaluate(const Options &o)
     r.jobs = std::max(1, std::min(jobs_of(o), step_count(r.plan)));
     FILE *out = open_tool_output(o.verbose);
     std::vector<std::vector<double>> predictions;
-    if (r.jobs == 1 ||
-        !predict_in_workers(o.arguments, {}, r.jobs, (size_t)step_count(r.plan), predictions)) {
-        WorkFolder folder;
+    {
         Progress progress("evaluate: models trained");
-        if (!predict_steps(h, o.settings, r.distances, r.plan, folder.path + "/model", 0, 1, r.jobs,
-                           predictions, [&](int done, int total) { progress.update(done, total); }))
-            throw RunFailure("a run of the library failed (the line above says why)");
+        const int models = step_count(r.plan);
+        if (r.jobs == 1 || !predict_in_workers(o.arguments, {}, r.jobs, (size_t)models, predictions,
+                                               [&](int done) { progress.update(done, models); })) {
+            WorkFolder folder;
+            if (!predict_steps(h, o.settings, r.distances, r.plan, folder.path + "/model", 0, 1,
+                               r.jobs, predictions,
+                               [&](int done, int total) { progress.update(done, total); }))
+                throw RunFailure("a run of the library failed (the line above says why)");
+        }
     }
     r.evaluation = score_steps(h, o.settings, r.distances, r.plan, predictions);
     if (!r.evaluation.windows.empty()) {
@@ -644,7 +649,7 @@ int tune_worker(const Options &o)
     }
     std::vector<std::vector<std::vector<double>>> grid;
     if (!predict_grid(setup.periods, o.settings, distances, setup.grid, part, parts, 1,
-                      folder.path, grid, [](int, int) {}))
+                      folder.path, grid, [&](int, int) { worker_made_one(o.worker_out); }))
         return EXIT_RUN_FAILED;
     const size_t models = (size_t)step_count(setup.periods.validation);
     flat.assign(setup.grid.size() * models, {});
@@ -657,12 +662,14 @@ int tune_worker(const Options &o)
 
 // The grid points' validation and the chosen point's test on r.jobs worker
 // processes; false when there are none to be had.
-bool tune_in_workers(const Options &o, const TuneSetup &setup, TuneCommandResult &r)
+bool tune_in_workers(const Options &o, const TuneSetup &setup, TuneCommandResult &r,
+                     Progress &progress)
 {
     const size_t points = setup.grid.size();
     const size_t models = (size_t)step_count(setup.periods.validation);
     std::vector<std::vector<double>> flat;
-    if (!predict_in_workers(o.arguments, {}, std::min(r.jobs, (int)points), points * models, flat))
+    if (!predict_in_workers(o.arguments, {}, std::min(r.jobs, (int)points), points * models, flat,
+                            [&](int done) { progress.update(done, (int)points + 1); }))
         return false;
     std::vector<std::vector<std::vector<double>>> validation(points);
     for (size_t g = 0; g < points; g++)
@@ -673,7 +680,7 @@ bool tune_in_workers(const Options &o, const TuneSetup &setup, TuneCommandResult
     const int test_models = step_count(setup.periods.test);
     std::vector<std::vector<double>> test;
     predict_in_workers(o.arguments, {"--worker-point", std::to_string(r.tune.best)},
-                       std::min(r.jobs, test_models), (size_t)test_models, test);
+                       std::min(r.jobs, test_models), (size_t)test_models, test, [](int) {});
     score_test(*r.history, setup.periods, o.settings, r.distances, setup.grid, test, r.tune);
     return true;
 }
@@ -702,13 +709,15 @@ int tune_command(const Options &o)
     r.jobs = std::min(jobs_of(o), (int)r.grid.size());
 
     FILE *out = open_tool_output(o.verbose);
-    if (r.jobs == 1 || !tune_in_workers(o, setup, r)) {
-        WorkFolder folder;
+    {
         Progress progress("tune: walk-forwards done");
-        if (!tune(h, o.settings, r.distances, r.grid, r.plan, setup.periods.test_first,
-                  setup.metric, r.jobs, folder.path, r.tune,
-                  [&](int done, int total) { progress.update(done, total); }))
-            throw RunFailure("a run of the library failed (the line above says why)");
+        if (r.jobs == 1 || !tune_in_workers(o, setup, r, progress)) {
+            WorkFolder folder;
+            if (!tune(h, o.settings, r.distances, r.grid, r.plan, setup.periods.test_first,
+                      setup.metric, r.jobs, folder.path, r.tune,
+                      [&](int done, int total) { progress.update(done, total); }))
+                throw RunFailure("a run of the library failed (the line above says why)");
+        }
     }
     const Settings chosen = with_point(o.settings, r.grid[(size_t)r.tune.best]);
     r.settings = chosen;

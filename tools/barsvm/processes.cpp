@@ -1,5 +1,6 @@
 #include "processes.h"
 
+#include <chrono>
 #include <thread>
 
 #if defined(_WIN32)
@@ -70,7 +71,8 @@ std::string quoted_argument(const std::string &argument)
 
 }  // namespace
 
-std::string run_processes(const std::vector<std::vector<std::string>> &commands)
+std::string run_processes(const std::vector<std::vector<std::string>> &commands,
+                          const std::function<void()> &waiting)
 {
     std::vector<PROCESS_INFORMATION> started;
     std::string failure;
@@ -92,7 +94,8 @@ std::string run_processes(const std::vector<std::vector<std::string>> &commands)
     }
     for (PROCESS_INFORMATION &process : started) {
         DWORD status = 1;
-        WaitForSingleObject(process.hProcess, INFINITE);
+        while (WaitForSingleObject(process.hProcess, 200) == WAIT_TIMEOUT)
+            waiting();
         GetExitCodeProcess(process.hProcess, &status);
         CloseHandle(process.hProcess);
         if (status != 0 && failure.empty())
@@ -114,7 +117,8 @@ std::string own_executable()
     return "";
 }
 
-std::string run_processes(const std::vector<std::vector<std::string>> &commands)
+std::string run_processes(const std::vector<std::vector<std::string>> &commands,
+                          const std::function<void()> &waiting)
 {
     std::vector<pid_t> started;
     std::string failure;
@@ -133,7 +137,13 @@ std::string run_processes(const std::vector<std::vector<std::string>> &commands)
     }
     for (pid_t pid : started) {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        for (pid_t done; (done = waitpid(pid, &status, WNOHANG)) != pid;) {
+            if (done < 0 && errno != EINTR) {
+                status = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            waiting();
         }
         if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) && failure.empty())
             failure = WIFEXITED(status)

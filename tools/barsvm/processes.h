@@ -4,6 +4,7 @@
 #ifndef BARSVM_TOOL_PROCESSES_H
 #define BARSVM_TOOL_PROCESSES_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,11 @@ int usable_processors();
 std::string own_executable();
 
 // Starts one process per command line (the program first), all at once,
-// with the standard streams of this one, and waits for all of them.
+// with the standard streams of this one, and waits for all of them,
+// calling waiting() about five times a second meanwhile.
 // Returns an empty string when every one exited with 0, else a line saying
 // what went wrong.
-std::string run_processes(const std::vector<std::vector<std::string>> &commands);
+std::string run_processes(const std::vector<std::vector<std::string>> &commands,
+                          const std::function<void()> &waiting);
 
 #endif

@@ -7,6 +7,7 @@
 #include "work_folder.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -36,9 +37,28 @@ void write_worker_predictions(const std::string &path,
         throw RunFailure("cannot write " + path + ": " + failure);
 }
 
+namespace {
+
+// Where a worker counts what it has made: one byte each.
+std::string made_file(const std::string &path)
+{
+    return path + ".made";
+}
+
+}  // namespace
+
+void worker_made_one(const std::string &path)
+{
+    if (FILE *file = std::fopen(made_file(path).c_str(), "ab")) {
+        std::fputc('.', file);
+        std::fclose(file);
+    }
+}
+
 bool predict_in_workers(const std::vector<std::string> &arguments,
                         const std::vector<std::string> &extra, int workers, size_t count,
-                        std::vector<std::vector<double>> &flat)
+                        std::vector<std::vector<double>> &flat,
+                        const std::function<void(int)> &progress)
 {
     const std::string program = own_executable();
     if (program.empty())
@@ -56,7 +76,15 @@ bool predict_in_workers(const std::vector<std::string> &arguments,
             command.push_back(argument);
         commands.push_back(command);
     }
-    std::string failure = run_processes(commands);
+    std::string failure = run_processes(commands, [&]() {
+        std::uintmax_t made = 0;
+        for (int part = 0; part < workers; part++) {
+            std::error_code error;
+            std::uintmax_t size = std::filesystem::file_size(made_file(part_file(part)), error);
+            made += error ? 0 : size;
+        }
+        progress((int)made);
+    });
     if (!failure.empty())
         throw RunFailure(failure + " (the line above says why)");
     flat.assign(count, {});

@@ -7,6 +7,7 @@
 #ifndef BARSVM_TOOL_WORKERS_H
 #define BARSVM_TOOL_WORKERS_H
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,13 +20,18 @@ std::pair<int, int> worker_part(const std::string &text);
 void write_worker_predictions(const std::string &path,
                               const std::vector<std::vector<double>> &flat);
 
+// A worker's note that it has computed one more vector, for the parent's
+// progress line.
+void worker_made_one(const std::string &path);
+
 // Runs `workers` workers with `arguments` (the command line after the
 // program) and `extra`, and gathers the `count` vectors that they compute
-// together; throws RunFailure when one fails or leaves one out.  Returns
-// false when the tool cannot find its own executable: the caller then
-// works on threads.
+// together, calling progress(done) now and then meanwhile; throws
+// RunFailure when one fails or leaves one out.  Returns false when the
+// tool cannot find its own executable: the caller then works on threads.
 bool predict_in_workers(const std::vector<std::string> &arguments,
                         const std::vector<std::string> &extra, int workers, size_t count,
-                        std::vector<std::vector<double>> &flat);
+                        std::vector<std::vector<double>> &flat,
+                        const std::function<void(int)> &progress);
 
 #endif
