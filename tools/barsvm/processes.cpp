@@ -137,13 +137,19 @@ std::string run_processes(const std::vector<std::vector<std::string>> &commands,
     }
     for (pid_t pid : started) {
         int status = 0;
-        for (pid_t done; (done = waitpid(pid, &status, WNOHANG)) != pid;) {
+        // Checked every 10 ms, so that the end of a short run is not
+        // waited for long; waiting() every 200 ms.
+        for (int tick = 1;; tick++) {
+            pid_t done = waitpid(pid, &status, WNOHANG);
+            if (done == pid)
+                break;
             if (done < 0 && errno != EINTR) {
                 status = -1;
                 break;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            waiting();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (tick % 20 == 0)
+                waiting();
         }
         if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) && failure.empty())
             failure = WIFEXITED(status)
