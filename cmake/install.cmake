@@ -8,7 +8,7 @@
 # Windows: what a host needs beside its own program, in one folder:
 # barsvm.dll, the header, the module-definition file (from which a host's
 # tool chain makes an import library), a README for Windows hosts and
-# libsvm's copyright notice.
+# libsvm's copyright notice; tools/barsvm adds barsvm.exe beside them.
 #
 # libsvm is compiled into the library, so its notice goes with every copy.
 if(WIN32)
@@ -18,7 +18,7 @@ if(WIN32)
     ARCHIVE DESTINATION lib COMPONENT ImportLibrary EXCLUDE_FROM_ALL)
   install(FILES
       ${PROJECT_SOURCE_DIR}/include/barsvm.h
-      ${PROJECT_SOURCE_DIR}/src/exports/barsvm.def
+      ${PROJECT_SOURCE_DIR}/src/symbols/barsvm.def
     DESTINATION . COMPONENT Runtime)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/README-windows.txt
     DESTINATION . RENAME README.txt COMPONENT Runtime)

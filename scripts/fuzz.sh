@@ -16,10 +16,9 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(model_load example5)
 
 scripts/install-deps.sh main fuzz
-build=build/fuzz
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DBARSVM_FUZZ=ON -DBARSVM_TESTS=OFF -DBARSVM_EXAMPLES=OFF -DBARSVM_TOOLS=OFF >/dev/null
-cmake --build "$build" -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" \
+build=$(cmake -DPRESET=fuzz -P scripts/preset_build_dir.cmake)
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}" \
     --target fuzz_seeds "${targets[@]/%/_fuzzer}"
 
 mkdir -p "$build/seeds/example5" "$build/seeds/model_load" "$build/logs" "$build/crashes"

@@ -1,48 +1,37 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the Linux library under AddressSanitizer and
-# UndefinedBehaviorSanitizer; the library installed and consumed by another
-# project, and its packages; then the 32-bit Windows DLL under Wine.  In
-# these builds warnings are errors.
+# Builds and runs every test, through the ci presets of CMakePresets.json,
+# whose builds make warnings errors: the Linux library under AddressSanitizer
+# and UndefinedBehaviorSanitizer; the library installed and consumed by
+# another project, and its packages; then the 32-bit Windows DLL under Wine.
+# CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL set how many jobs the
+# builds and the tests run at once (default: one per processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 scripts/install-deps.sh main tests windows
 
-cmake --preset sanitize -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-cmake --build --preset sanitize -j "$jobs"
-ctest --preset sanitize -j "$jobs"
+build_dir() {
+    cmake -DPRESET="$1" -P scripts/preset_build_dir.cmake
+}
 
-# The optimised library as users get it: installed into a scratch prefix
-# and built against three ways, and packaged.
-cmake --preset package -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-cmake --build --preset package -j "$jobs"
-tests/consumer/consumer_test.sh build/package
-cpack --preset package
+cmake --workflow --preset ci
+
+# The optimised library as users get it: packaged, then installed into a
+# scratch prefix and built against three ways.
+cmake --workflow --preset ci-package
+tests/consumer/consumer_test.sh "$(build_dir ci-package)"
 
 # The fuzz targets, built by clang under the same sanitizers, 45 seconds
 # each; scripts/fuzz.sh with no argument runs them for ten minutes.
 scripts/fuzz.sh 45
 
-# The 32-bit Windows DLL, cross-built with mingw-w64 and tested under Wine;
-# its runs are compared with those of the Linux build above.
-cmake --preset windows -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-    -DBARSVM_LINUX_BUILD_DIR="$PWD/build/linux-asan"
-cmake --build --preset windows -j "$jobs"
-cpack --preset windows
-WINEPREFIX="$PWD/build/windows/wine" \
-    tests/packages/check_packages.sh build/package/packages build/windows/packages
-# One Wine server stays up for all of the Windows tests, with Wine's own
-# background programs started here by a command of no interest, so that no
-# test program starts or stops a server: a test that started while the
-# previous one's server was shutting down failed with "recvmsg: Connection
-# reset by peer", about once in seventy runs.  It also saves each test the
-# start of a server.
-wine_prefix="$PWD/build/windows/wine"
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-WINEPREFIX="$wine_prefix" "$wineserver" -w
-WINEPREFIX="$wine_prefix" "$wineserver" -p </dev/null >/dev/null 2>&1
-trap 'WINEPREFIX="$wine_prefix" "$wineserver" -k 2>/dev/null || true' EXIT
-WINEPREFIX="$wine_prefix" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
-    wine cmd /c exit </dev/null >/dev/null 2>&1
-ctest --preset windows -j "$jobs"
+# The 32-bit Windows DLL, cross-built with mingw-w64 and tested under Wine
+# as `cmake --workflow --preset windows` tests it; its runs are compared
+# with those of the ci build above.  Then what the packages of both
+# platforms hold.
+cmake --workflow --preset ci-windows
+WINEPREFIX="$(build_dir ci-windows)/wine" \
+    tests/packages/check_packages.sh "$(build_dir ci-package)/packages" \
+    "$(build_dir ci-windows)/packages"

@@ -4,7 +4,7 @@
 # dependencies, the library's SONAME and exports, a host built against
 # them) and the zip of the Windows build in ZIP_FOLDER (its files, the DLL's
 # exports and imports: Windows system DLLs only, a host built from the zip
-# alone).
+# alone, the barsvm tool running from it).
 #   check_packages.sh DEB_FOLDER ZIP_FOLDER
 set -euo pipefail
 deb_folder=$(cd "$1" && pwd)
@@ -80,7 +80,8 @@ mkdir "$scratch/run"
 linux_predictions=$("$scratch/host/host" "$scratch/run/model" "$version" | grep '^barsvm ') \
     || fail "a host built against the unpacked packages failed"
 
-# The zip: one folder with the DLL, the header, the .def and the notes.
+# The zip: one folder with the DLL, the barsvm tool, the header, the .def
+# and the notes.
 zip=$zip_folder/barsvm-$version-win32.zip
 [ -f "$zip" ] || fail "no $zip"
 mkdir "$scratch/zip"
@@ -90,10 +91,15 @@ expect_files "$(basename "$zip")" "$(cd "$scratch/zip" && find . -type f | sort)
 ./barsvm-$version-win32/README.txt
 ./barsvm-$version-win32/barsvm.def
 ./barsvm-$version-win32/barsvm.dll
+./barsvm-$version-win32/barsvm.exe
 ./barsvm-$version-win32/barsvm.h"
 kit=$scratch/zip/barsvm-$version-win32
 cmake -DOBJDUMP="$(command -v i686-w64-mingw32-objdump)" -DDLL="$kit/barsvm.dll" \
     -P "$source_dir/tests/exports/check_dll_tables.cmake"
+# barsvm.exe calls barsvm.dll and needs no other DLL than Windows' own.
+exe_imports=$(i686-w64-mingw32-objdump -p "$kit/barsvm.exe" | awk '/DLL Name:/ {print $3}' | sort -f | tr '\n' ' ')
+[ "$exe_imports" = "barsvm.dll KERNEL32.dll msvcrt.dll " ] \
+    || fail "barsvm.exe imports [$exe_imports], not barsvm.dll and Windows' own DLLs alone"
 
 # A Windows C host built from the zip alone (its header, and an import
 # library made from its .def) runs beside the DLL under Wine and predicts
@@ -107,5 +113,10 @@ windows_predictions=$(cd "$kit" && WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtm
     | grep '^barsvm ') || fail "a Windows host built from the zip failed"
 [ "$windows_predictions" = "$linux_predictions" ] \
     || fail "the Windows host predicts [$windows_predictions], the Linux host [$linux_predictions]"
+# The tool runs from the zip's folder alone.
+tool_version=$(cd "$kit" && WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
+    WINEPREFIX=${WINEPREFIX:-$scratch/wine} wine barsvm.exe --version | tr -d '\r') \
+    || fail "barsvm.exe from the zip does not run"
+[ "$tool_version" = "barsvm $version" ] || fail "barsvm.exe --version says [$tool_version]"
 
 echo "packages: $(basename "$runtime"), $(basename "$development") and $(basename "$zip") hold what they should; hosts built from them predict alike"

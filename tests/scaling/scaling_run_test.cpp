@@ -145,27 +145,22 @@ TEST_F(ScalingRun, BothModesScaleThePredictionRowsByTheirOwnStatisticsUnder1And3
     }
 }
 
-TEST_F(ScalingRun, TrainAndPredictScalesThePredictionRowsByTheUnscaledTrainingRows)
+// Under 2 and 4 the prediction rows are scaled by the statistics of the
+// unscaled training rows: a training and prediction run writes those to both
+// range files, a prediction run the saved ones to ".rg2".
+TEST_F(ScalingRun, UnderTrainingStatisticsRg2HoldsThoseOfTheUnscaledTrainingRows)
 {
     for (int method : {2, 4}) {
         SCOPED_TRACE(testing::Message() << "scaling_method " << method);
         args.scaling_method = method;
         run(1);
         const std::string training_only = read_file(rg1());
+
         remove_range_files();
         run(3);
         EXPECT_EQ(training_only, read_file(rg1()));
         EXPECT_EQ(training_only, read_file(rg2()));
-    }
-}
 
-TEST_F(ScalingRun, PredictOnlyUnderTrainingStatisticsWritesTheSavedOnesToRg2)
-{
-    for (int method : {2, 4}) {
-        SCOPED_TRACE(testing::Message() << "scaling_method " << method);
-        args.scaling_method = method;
-        run(1);
-        const std::string training_only = read_file(rg1());
         remove_range_files();
         EXPECT_EQ("", run(2));
         EXPECT_EQ(training_only, read_file(rg2()));

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,91 +18,79 @@ namespace {
 
 const double nan_value = NAN;
 
-// One element under the standardisation step: a missing shift or scale is
-// marked by `has_shift` / `has_scale` false.
-struct PrenormCase {
+// One element under one scaling step: the standardisation, whose statistics
+// are the shift and the scale, or the range scaling, whose statistics are the
+// range and the midrange.  A missing statistic is std::nullopt.
+enum class Step { Standardise, Range };
+
+struct ElementCase {
     const char *name;
-    bool has_shift;
-    double shift;
-    bool has_scale;
-    double scale;
+    Step step;
+    std::optional<double> first, second;
     double x;
     double expected;
 };
 
-void PrintTo(const PrenormCase &c, std::ostream *out)
+void PrintTo(const ElementCase &c, std::ostream *out)
 {
     *out << c.name;
 }
 
-class Prenorm : public testing::TestWithParam<PrenormCase> {};
-
-TEST_P(Prenorm, ScalesOneElement)
+const double *given(const std::optional<double> &statistic)
 {
-    const PrenormCase &c = GetParam();
+    return statistic ? &*statistic : nullptr;
+}
+
+class OneElement : public testing::TestWithParam<ElementCase> {};
+
+TEST_P(OneElement, IsScaledByTheGivenStatistics)
+{
+    const ElementCase &c = GetParam();
     TestMatrix matrix(Rows{{c.x}});
-    fmx_prenorm(matrix.data, 1, 1, c.has_shift ? &c.shift : nullptr,
-                c.has_scale ? &c.scale : nullptr, 0, "");
+    if (c.step == Step::Standardise) {
+        fmx_prenorm(matrix.data, 1, 1, given(c.first), given(c.second), 0, "");
+    } else {
+        const double minimum = 0.0, maximum = 0.0;
+        fmx_prenorm_range(matrix.data, 1, 1, given(c.first), given(c.second), &minimum,
+                          &maximum, 0, "");
+    }
     EXPECT_TRUE(same_values({c.expected}, matrix.data[0]));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scaling, Prenorm,
-    testing::Values(PrenormCase{"ShiftAndScale", true, 1.0, true, 2.0, 5.0, 2.0},
-                    PrenormCase{"ShiftAndZeroScale", true, 1.0, true, 0.0, 5.0, 4.0},
-                    PrenormCase{"ShiftAndNegativeZeroScale", true, 1.0, true, -0.0, 5.0, 4.0},
-                    PrenormCase{"ShiftAndNaNScale", true, 1.0, true, nan_value, 5.0, nan_value},
-                    PrenormCase{"ShiftOnly", true, 1.0, false, 0.0, 5.0, 4.0},
-                    PrenormCase{"ScaleOnly", false, 0.0, true, 2.0, 5.0, 2.5},
-                    PrenormCase{"ZeroScaleOnly", false, 0.0, true, 0.0, 5.0, 5.0},
-                    PrenormCase{"NegativeZeroScaleOnly", false, 0.0, true, -0.0, 5.0, 5.0},
-                    PrenormCase{"Neither", false, 0.0, false, 0.0, 5.0, 5.0}),
-    [](const testing::TestParamInfo<PrenormCase> &info) { return std::string(info.param.name); });
-
-// One element under the range-scaling step.
-struct PrenormRangeCase {
-    const char *name;
-    bool has_range;
-    double range;
-    bool has_midrange;
-    double midrange;
-    double x;
-    double expected;
-};
-
-void PrintTo(const PrenormRangeCase &c, std::ostream *out)
+std::string case_name(const testing::TestParamInfo<ElementCase> &info)
 {
-    *out << c.name;
+    return info.param.name;
 }
 
-class PrenormRange : public testing::TestWithParam<PrenormRangeCase> {};
-
-TEST_P(PrenormRange, ScalesOneElement)
-{
-    const PrenormRangeCase &c = GetParam();
-    TestMatrix matrix(Rows{{c.x}});
-    const double minimum = 0.0, maximum = 0.0;
-    fmx_prenorm_range(matrix.data, 1, 1, c.has_range ? &c.range : nullptr,
-                      c.has_midrange ? &c.midrange : nullptr, &minimum, &maximum, 0, "");
-    EXPECT_TRUE(same_values({c.expected}, matrix.data[0]));
-}
+const auto none = std::nullopt;
+const Step standardise = Step::Standardise, range = Step::Range;
 
 INSTANTIATE_TEST_SUITE_P(
-    Scaling, PrenormRange,
-    testing::Values(
-        PrenormRangeCase{"Maximum", true, 4.0, true, 4.0, 6.0, 1.0},
-        PrenormRangeCase{"Minimum", true, 4.0, true, 4.0, 2.0, -1.0},
-        PrenormRangeCase{"BeyondTheMaximum", true, 4.0, true, 4.0, 10.0, 3.0},
-        PrenormRangeCase{"ZeroRange", true, 0.0, true, 5.0, 7.0, 2.0},
-        PrenormRangeCase{"NegativeZeroRange", true, -0.0, true, 5.0, 7.0, 2.0},
-        PrenormRangeCase{"NaNRange", true, nan_value, true, 5.0, 7.0, nan_value},
-        PrenormRangeCase{"NaNValue", true, 4.0, true, 4.0, nan_value, nan_value},
-        PrenormRangeCase{"RangeMissing", false, 0.0, true, 5.0, 7.0, 7.0},
-        PrenormRangeCase{"MidrangeMissing", true, 4.0, false, 0.0, 7.0, 7.0},
-        PrenormRangeCase{"BothMissing", false, 0.0, false, 0.0, 7.0, 7.0}),
-    [](const testing::TestParamInfo<PrenormRangeCase> &info) {
-        return std::string(info.param.name);
-    });
+    Prenorm, OneElement,
+    testing::Values(ElementCase{"ShiftAndScale", standardise, 1.0, 2.0, 5.0, 2.0},
+                    ElementCase{"ShiftAndZeroScale", standardise, 1.0, 0.0, 5.0, 4.0},
+                    ElementCase{"ShiftAndNegativeZeroScale", standardise, 1.0, -0.0, 5.0, 4.0},
+                    ElementCase{"ShiftAndNaNScale", standardise, 1.0, nan_value, 5.0, nan_value},
+                    ElementCase{"ShiftOnly", standardise, 1.0, none, 5.0, 4.0},
+                    ElementCase{"ScaleOnly", standardise, none, 2.0, 5.0, 2.5},
+                    ElementCase{"ZeroScaleOnly", standardise, none, 0.0, 5.0, 5.0},
+                    ElementCase{"NegativeZeroScaleOnly", standardise, none, -0.0, 5.0, 5.0},
+                    ElementCase{"Neither", standardise, none, none, 5.0, 5.0}),
+    case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    PrenormRange, OneElement,
+    testing::Values(ElementCase{"Maximum", range, 4.0, 4.0, 6.0, 1.0},
+                    ElementCase{"Minimum", range, 4.0, 4.0, 2.0, -1.0},
+                    ElementCase{"BeyondTheMaximum", range, 4.0, 4.0, 10.0, 3.0},
+                    ElementCase{"ZeroRange", range, 0.0, 5.0, 7.0, 2.0},
+                    ElementCase{"NegativeZeroRange", range, -0.0, 5.0, 7.0, 2.0},
+                    ElementCase{"NaNRange", range, nan_value, 5.0, 7.0, nan_value},
+                    ElementCase{"NaNValue", range, 4.0, 4.0, nan_value, nan_value},
+                    ElementCase{"RangeMissing", range, none, 5.0, 7.0, 7.0},
+                    ElementCase{"MidrangeMissing", range, 4.0, none, 7.0, 7.0},
+                    ElementCase{"BothMissing", range, none, none, 7.0, 7.0}),
+    case_name);
 
 class RangeFiles : public testing::Test {
 protected:

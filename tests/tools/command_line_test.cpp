@@ -1,10 +1,9 @@
 // The tool as a user runs it: help and version, train then predict against
-// a direct Example5 call, the chart's PNG, and the refusals of bad input.
+// a direct Example5 call, its output files, and the refusals of bad input.
 #include "barsvm.h"
 #include "test_support.h"
 #include "tool_runner.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -131,23 +130,40 @@ TEST(CommandLine, TrainThenPredictGivesTheDirectCallsPredictions)
     EXPECT_EQ(rows[5]["date"], "2021-06-18");
 }
 
-TEST(CommandLine, ChartIsAPngOfTheAskedSize)
+TEST(CommandLine, OutputFoldersAreMadeAndDashIsStandardOutput)
 {
     ScratchDir dir;
-    ToolRun run = run_tool("evaluate " + quoted(fixture("bars.csv")) +
-                               " --history 40 --step 7 --horizon 5 --stop 100 --target 100"
-                               " --width 640 --height 360 --chart " +
-                               quoted(dir.file("chart.png")),
-                           dir.path);
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("chart: " + dir.file("chart.png")), std::string::npos) << run.out;
-    cairo_surface_t *png = cairo_image_surface_create_from_png(dir.file("chart.png").c_str());
-    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
-    EXPECT_EQ(cairo_image_surface_get_width(png), 640);
-    EXPECT_EQ(cairo_image_surface_get_height(png), 360);
-    cairo_surface_destroy(png);
-    // Only the chart is left in the folder: no temporary file.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+    const std::string csv = quoted(fixture("bars.csv"));
+    const std::string settings = " --horizon 5 --stop 100 --target 100";
+    ToolRun train = run_tool("train " + csv + settings + " --model " +
+                                 quoted(dir.file("models/daily/m")) + " --json " +
+                                 quoted(dir.file("out/train.json")),
+                             dir.path);
+    ASSERT_EQ(train.status, 0) << train.err;
+    EXPECT_TRUE(fs::is_regular_file(dir.file("models/daily/m.mod")));
+    EXPECT_EQ(read_json(dir.file("out/train.json"))["command"], "train");
+
+    // With --json -, standard output holds the JSON alone and the text
+    // goes to standard error.
+    ToolRun evaluate =
+        run_tool("evaluate " + csv + settings + " --history 40 --step 7 --json -", dir.path);
+    ASSERT_EQ(evaluate.status, 0) << evaluate.err;
+    EXPECT_EQ(nlohmann::json::parse(evaluate.out)["command"], "evaluate");
+    EXPECT_NE(evaluate.err.find("walk-forward"), std::string::npos) << evaluate.err;
+    ToolRun both = run_tool("evaluate " + csv + " --json - --chart -", dir.path);
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.err, "--json - and --chart -: standard output takes one file only\n");
+
+    // A folder on the way that is a file is refused before any work.
+    write_file(dir.file("plain"), "x");
+    ToolRun blocked =
+        run_tool("train " + csv + settings + " --model " + quoted(dir.file("m")) + " --json " +
+                     quoted(dir.file("plain/t.json")),
+                 dir.path);
+    EXPECT_EQ(blocked.status, 2);
+    EXPECT_EQ(blocked.err, dir.file("plain/t.json") + ": cannot be written: " + dir.file("plain") +
+                               " is not a folder\n");
+    EXPECT_FALSE(fs::exists(dir.file("m.mod")));
 }
 
 struct BadInput {
@@ -165,6 +181,10 @@ const BadInput bad_inputs[] = {
     {"bad/repeated.csv", ":3:1: date 2024-01-02 repeats the row before"},
     {"bad/bad_date.csv", ":3:1: date: \"2024-13-02\" is not a date"},
     {"bad/no_close_column.csv", ":1: the header names no close column"},
+    {"bad/close_above_high.csv", ":3:20: close 11.25 is above high 11"},
+    {"bad/huge_close.csv", ":3:15: high: 1e308 is above the largest price taken, 1e15"},
+    {"bad/day_or_month_first.csv",
+     ":2:1: date: \"08/09/2004\" may be day or month first: say which with --date-format"},
 };
 
 TEST(CommandLine, BadInputIsOneLineWithStatusTwoAndWritesNothing)
@@ -177,8 +197,10 @@ TEST(CommandLine, BadInputIsOneLineWithStatusTwoAndWritesNothing)
                                quoted(dir.file("out.json"));
             if (std::string(command) == "train" || std::string(command) == "predict")
                 args += " --model " + quoted(dir.file("model"));
+#ifndef _WIN32
             else
                 args += " --chart " + quoted(dir.file("chart.png"));
+#endif
             ToolRun run = run_tool(args, dir.path);
             EXPECT_EQ(run.status, 2);
             EXPECT_EQ(run.err.rfind(fixture(bad.file) + bad.where, 0), 0u) << run.err;
@@ -188,6 +210,63 @@ TEST(CommandLine, BadInputIsOneLineWithStatusTwoAndWritesNothing)
         }
     }
 }
+
+TEST(CommandLine, ANewestFirstFileWithDatesDayFirstGivesTheSameEvaluation)
+{
+    ScratchDir dir;
+    // fixtures/bars.csv newest first, its dates written as DD/MM/YYYY.
+    std::istringstream original(read_file(fixture("bars.csv")));
+    std::string header, line;
+    std::getline(original, header);
+    std::vector<std::string> rows;
+    while (std::getline(original, line))
+        rows.push_back(line.substr(8, 2) + "/" + line.substr(5, 2) + "/" + line.substr(0, 4) +
+                       line.substr(10));
+    std::string reversed = header + "\n";
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        reversed += *row + "\n";
+    const std::string path = dir.file("reversed.csv");
+    write_file(path, reversed);
+
+    const std::string settings = " --history 40 --step 7 --horizon 5 --stop 100 --target 100";
+    ToolRun oldest_first = run_tool("evaluate " + quoted(fixture("bars.csv")) + settings +
+                                        " --json " + quoted(dir.file("a.json")),
+                                    dir.path);
+    ASSERT_EQ(oldest_first.status, 0) << oldest_first.err;
+    ToolRun newest_first = run_tool("evaluate " + quoted(path) + " --date-format dd/mm/yyyy" +
+                                        settings + " --json " + quoted(dir.file("b.json")),
+                                    dir.path);
+    ASSERT_EQ(newest_first.status, 0) << newest_first.err;
+    // Said once, first, however many worker processes read the file too;
+    // the warnings about the small windows follow.
+    const std::string note = path + ": note: the bars run newest first; read in reverse\n";
+    EXPECT_EQ(newest_first.err.find(note), 0u) << newest_first.err;
+    EXPECT_EQ(newest_first.err.find(note, 1), std::string::npos) << newest_first.err;
+    EXPECT_EQ(read_json(dir.file("a.json"))["evaluation"],
+              read_json(dir.file("b.json"))["evaluation"]);
+
+    ToolRun unsaid = run_tool("evaluate " + quoted(path) + settings, dir.path);
+    EXPECT_EQ(unsaid.status, 2);
+    EXPECT_NE(unsaid.err.find("--date-format DD/MM/YYYY"), std::string::npos) << unsaid.err;
+    ToolRun unknown = run_tool("evaluate " + quoted(path) + " --date-format %d/%m/%Y", dir.path);
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("--date-format"), std::string::npos) << unknown.err;
+}
+
+#ifdef _WIN32
+TEST(CommandLine, ChartsNeedTheLinuxBuild)
+{
+    ScratchDir dir;
+    ToolRun run = run_tool("evaluate " + quoted(fixture("bars.csv")) + " --history 40 --chart " +
+                               quoted(dir.file("c.png")),
+                           dir.path);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "--chart " + dir.file("c.png") +
+                           ": charts need the Linux build of barsvm (cairo, which draws them, has "
+                           "no Windows build)\n");
+    EXPECT_TRUE(fs::is_empty(dir.path));
+}
+#endif
 
 TEST(CommandLine, TooFewBarsAndAMissingModelAreBadInput)
 {

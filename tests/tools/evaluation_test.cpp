@@ -236,7 +236,9 @@ TEST(Evaluation, IntervalPairedTestAndCosts)
     const struct {
         int first_only, second_only;
         double p_value;
-    } splits[] = {{1, 9, 2.0 * 11 / 1024}, {6, 0, 2.0 / 64}, {3, 3, 1.0}, {0, 0, 1.0}};
+    } splits[] = {{1, 9, 2.0 * 11 / 1024}, {6, 0, 2.0 / 64}, {3, 3, 1.0}, {0, 0, 1.0},
+                  // coefficients far beyond the range of a double
+                  {1000, 1200, 2.1817026407914712e-05}};
     for (const auto &split : splits) {
         std::vector<double> t, a, b;
         for (int k = 0; k < split.first_only; k++) {
@@ -255,7 +257,8 @@ TEST(Evaluation, IntervalPairedTestAndCosts)
         McNemar test = mcnemar_test(t, a, b);
         EXPECT_EQ(test.first_only, split.first_only);
         EXPECT_EQ(test.second_only, split.second_only);
-        EXPECT_NEAR(test.p_value, split.p_value, 1e-12) << split.first_only << split.second_only;
+        EXPECT_NEAR(test.p_value, split.p_value, 1e-12 * split.p_value)
+            << split.first_only << " " << split.second_only;
     }
 
     // Bars newest first: open 100, then a bar that closes at 110.

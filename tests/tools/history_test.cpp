@@ -39,6 +39,7 @@ TEST(History, AveragesNewestFirstWithTheUndefinedBarsLeftOut)
 TEST(History, SeriesNamesAreCheckedAndRoundTrip)
 {
     EXPECT_EQ(series_name(parse_series("ema21:open", "--series")), "ema21:open");
+    EXPECT_EQ(series_name(parse_series("SMA8:Close", "--series")), "sma8:close");
     for (const char *bad : {"sma0:close", "wma3:close", "sma3:vol", "sma:close", "sma3close",
                             "sma3:", "sma-3:close", "sma99999999:close"})
         EXPECT_THROW(parse_series(bad, "--series"), InputError) << bad;

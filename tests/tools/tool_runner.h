@@ -11,7 +11,8 @@ struct ToolRun {
     std::string out, err;
 };
 
-// `arguments` is passed through the shell: quote paths with quoted().
+// `arguments` is passed through the shell (on Windows, the command line):
+// quote paths with quoted().
 ToolRun run_tool(const std::string &arguments, const std::string &scratch_folder);
 std::string quoted(const std::string &text);
 std::string fixture(const std::string &name);

@@ -3,6 +3,8 @@
 #include "dates.h"
 #include "output_file.h"
 
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -206,13 +208,12 @@ void draw(cairo_t *cr, const ChartData &data, int width, int height)
     draw_line(cr, prices, data.close, 0x3060A0, 1.4);
     size_t count = data.close.size();
     double mark = std::clamp(font * 0.4, 3.0, 6.0);
-    for (size_t k = 0; k < count; k++) {
-        bool buy = data.signal[k] == 1.0, sell = data.signal[k] == -1.0;
-        if (!buy && !sell)
-            continue;
-        double x = prices.x_of(k, count), y = prices.y_of(data.close[k]);
-        set_colour(cr, buy ? 0x1A9641 : 0xD7191C);
-        triangle(cr, x, buy ? y + mark * 1.8 : y - mark * 1.8, mark, buy);
+    // Room for a mark every two and a half mark widths.
+    size_t slots = (size_t)std::max(1.0, prices.width / (mark * 2.5));
+    for (const SignalMark &m : signal_marks(data.close, data.signal, slots)) {
+        double x = prices.x_of(m.at, count), y = prices.y_of(m.price);
+        set_colour(cr, m.buy ? 0x1A9641 : 0xD7191C);
+        triangle(cr, x, m.buy ? y + mark * 1.8 : y - mark * 1.8, mark, m.buy);
         cairo_fill(cr);
     }
     // The zero line of the equity panel.
@@ -235,26 +236,88 @@ cairo_status_t write_to_file(void *closure, const unsigned char *data, unsigned 
                                                                    : CAIRO_STATUS_WRITE_ERROR;
 }
 
+enum class ChartFormat { NONE, PNG, SVG, PDF };
+
+ChartFormat format_of(const std::string &path)
+{
+    if (path == "-")
+        return ChartFormat::PNG;
+    std::string extension = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+    for (char &c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c - 'A' + 'a');
+    return extension == ".png"   ? ChartFormat::PNG
+           : extension == ".svg" ? ChartFormat::SVG
+           : extension == ".pdf" ? ChartFormat::PDF
+                                 : ChartFormat::NONE;
+}
+
+// Draws the chart onto a surface of `format` and writes it to `file`.
+cairo_status_t draw_to(FILE *file, ChartFormat format, const ChartData &data, int width,
+                       int height)
+{
+    cairo_surface_t *surface =
+        format == ChartFormat::SVG
+            ? cairo_svg_surface_create_for_stream(write_to_file, file, width, height)
+        : format == ChartFormat::PDF
+            ? cairo_pdf_surface_create_for_stream(write_to_file, file, width, height)
+            : cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t *cr = cairo_create(surface);
+    draw(cr, data, width, height);
+    cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    if (status == CAIRO_STATUS_SUCCESS && format == ChartFormat::PNG)
+        status = cairo_surface_write_to_png_stream(surface, write_to_file, file);
+    cairo_surface_finish(surface);
+    if (status == CAIRO_STATUS_SUCCESS)
+        status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    return status;
+}
+
 }  // namespace
+
+std::string chart_path_problem(const std::string &path)
+{
+    return format_of(path) == ChartFormat::NONE
+               ? "a chart is a .png, .svg or .pdf file (or - for a PNG on standard output)"
+               : "";
+}
 
 std::string write_chart(const ChartData &data, int width, int height, const std::string &path)
 {
     if (data.close.empty())
         return "no bars to draw";
-    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    cairo_t *cr = cairo_create(surface);
-    draw(cr, data, width, height);
-    cairo_status_t status = cairo_status(cr);
-    cairo_destroy(cr);
-    std::string failure;
-    if (status != CAIRO_STATUS_SUCCESS) {
-        failure = cairo_status_to_string(status);
-    } else {
-        failure = write_output_file(path, [&](FILE *file) {
-            return cairo_surface_write_to_png_stream(surface, write_to_file, file) ==
-                   CAIRO_STATUS_SUCCESS;
-        });
+    cairo_status_t status = CAIRO_STATUS_SUCCESS;
+    std::string failure = write_output_file(path, [&](FILE *file) {
+        status = draw_to(file, format_of(path), data, width, height);
+        return status == CAIRO_STATUS_SUCCESS;
+    });
+    return status != CAIRO_STATUS_SUCCESS ? cairo_status_to_string(status) : failure;
+}
+
+std::vector<SignalMark> signal_marks(const std::vector<double> &close,
+                                     const std::vector<double> &signal, size_t slots)
+{
+    size_t count = close.size();
+    size_t run = std::max<size_t>(1, (count + slots - 1) / std::max<size_t>(1, slots));
+    std::vector<SignalMark> marks;
+    for (size_t first = 0; first < count; first += run) {
+        size_t last = std::min(count, first + run) - 1;
+        for (bool buy : {true, false}) {
+            SignalMark mark{first, last, 0, buy, 0.0};
+            size_t found = 0;
+            for (size_t k = first; k <= last; k++)
+                if (signal[k] == (buy ? 1.0 : -1.0))
+                    mark.at += k, found++;
+            if (found == 0)
+                continue;
+            mark.at /= found;  // the middle of the run's signals
+            mark.price = close[first];
+            for (size_t k = first; k <= last; k++)
+                mark.price = buy ? std::min(mark.price, close[k]) : std::max(mark.price, close[k]);
+            marks.push_back(mark);
+        }
     }
-    cairo_surface_destroy(surface);
-    return failure;
+    return marks;
 }

@@ -40,6 +40,7 @@ const int MANY_TRAINING_ROWS = 20000;
 struct Options {
     const CLI::App *command = nullptr;  // to tell the options given from the defaults
     std::string csv;
+    std::string date_format = "auto";
     std::vector<std::string> series;
     Settings settings;
     std::string stop, target;  // "" for the default from the bars
@@ -80,9 +81,21 @@ void add_input_options(CLI::App *command, Options &o)
 {
     command
         ->add_option("csv", o.csv,
-                     "Bars as CSV, oldest first: a header naming date (or time), "
+                     "Bars as CSV, oldest or newest first: a header naming date (or time), "
                      "open, high, low, close and optionally volume")
         ->required();
+    command
+        ->add_option("--date-format", o.date_format,
+                     std::string("How the dates are written: ") + date_format_names +
+                         " (auto takes every form but DD/MM/YYYY and MM/DD/YYYY)")
+        ->capture_default_str()
+        ->check(CLI::Validator(
+            [](std::string &text) {
+                DateFormat format;
+                return parse_date_format(text, &format) ? std::string()
+                                                        : std::string("not a date format");
+            },
+            "FORMAT"));
     command
         ->add_option("--series", o.series,
                      "The nine feature series, in groups of three: sma or ema, a length and "
@@ -217,6 +230,11 @@ Input load_input(const Options &o, const std::array<SeriesDefinition, 9> &series
         if (!problem.empty())
             throw InputError(*path + ": cannot be written: " + problem);
     }
+    if (o.json == "-" && o.chart == "-")
+        throw InputError("--json - and --chart -: standard output takes one file only");
+    std::string chart_problem = o.chart.empty() ? "" : chart_path_problem(o.chart);
+    if (!chart_problem.empty())
+        throw InputError("--chart " + o.chart + ": " + chart_problem);
     if (!o.model.empty()) {
         std::string base = model_base_name(o.model);
         std::string problem = output_path_problem(base + ".mod");
@@ -226,7 +244,13 @@ Input load_input(const Options &o, const std::array<SeriesDefinition, 9> &series
     std::error_code error;
     if (fs::is_directory(o.csv, error))
         throw InputError(o.csv + ": is a folder, not a CSV file");
-    input.file = read_bar_file(o.csv);
+    DateFormat date_format = DateFormat::AUTO;
+    parse_date_format(o.date_format, &date_format);
+    input.file = read_bar_file(o.csv, date_format);
+    // Said once, by the command the user ran, not by each of its workers.
+    if (input.file.newest_first && o.worker.empty())
+        std::fprintf(stderr, "%s: note: the bars run newest first; read in reverse\n",
+                     o.csv.c_str());
     input.history = build_history(input.file, input.series);
     return input;
 }
@@ -270,6 +294,12 @@ CommandResult common_result(const char *command, const Options &o, const Input &
     r.settings = o.settings;
     r.distances = distances_of(o);
     return r;
+}
+
+// Where the text goes: stdout, unless a file named "-" takes it.
+FILE *open_output(const Options &o)
+{
+    return open_tool_output(o.verbose, o.json == "-" || o.chart == "-");
 }
 
 // The results reach their reader only once flushed: a failure there (a
@@ -362,6 +392,9 @@ TrainResult train_model(const Options &o, const Input &input, const Settings &ch
     }
     r.model = base + ".mod";
     r.settings_file = settings_path(base);
+    std::string folder_problem = make_parent_folders(r.model);
+    if (!folder_problem.empty())
+        throw RunFailure(r.model + ": " + folder_problem);
     if (train_run(h, 0, history_bars, r.settings, base) != 0)
         throw RunFailure("the training run failed (the line above says why)");
     ModelSettings saved;
@@ -390,7 +423,7 @@ int train(const Options &o)
     int history_bars = o.given("--history") ? o.history_bars
                                             : std::min(o.history_bars, input.history.size());
     too_few_bars(input.history, std::max(history_bars, o.settings.horizon + 3), "training");
-    FILE *out = open_tool_output(o.verbose);
+    FILE *out = open_output(o);
     TrainResult r = train_model(o, input, o.settings, history_bars, model_base_name(o.model));
     print_train(out, r);
     write_json(o, train_json(r), out);
@@ -467,7 +500,7 @@ int predict(const Options &o)
     input.history = build_history(input.file, input.series);
     const History &h = input.history;
     too_few_bars(h, o.predict_bars + 2, "--bars " + std::to_string(o.predict_bars));
-    FILE *out = open_tool_output(o.verbose);
+    FILE *out = open_output(o);
     PredictResult r;
     static_cast<CommandResult &>(r) = common_result("predict", o, input);
     r.settings = s;
@@ -504,7 +537,7 @@ int evaluate_worker(const Options &o)
 {
     auto [part, parts] = worker_part(o.worker);
     Input input = load_input(o, series_of(o.series, "--series"));
-    open_tool_output(o.verbose);
+    open_tool_output(o.verbose, false);
     WorkFolder folder;
     std::vector<std::vector<double>> predictions;
     if (!predict_steps(input.history, o.settings, distances_of(o), plan_of(o, input.history),
@@ -529,7 +562,7 @@ int evaluate(const Options &o)
     static_cast<CommandResult &>(r) = common_result("evaluate", o, input);
     r.plan = plan_of(o, h);
     r.jobs = std::max(1, std::min(jobs_of(o), step_count(r.plan)));
-    FILE *out = open_tool_output(o.verbose);
+    FILE *out = open_output(o);
     std::vector<std::vector<double>> predictions;
     {
         Progress progress("evaluate: models trained");
@@ -632,7 +665,7 @@ int tune_worker(const Options &o)
     Input input = load_input(o, series_of(o.series, "--series"));
     const TuneSetup setup = tune_setup(o, input.history);
     const DistanceRules distances = distances_of(o);
-    open_tool_output(o.verbose);
+    open_tool_output(o.verbose, false);
     WorkFolder folder;
     std::vector<std::vector<double>> flat;
     if (o.worker_point >= 0) {
@@ -708,7 +741,7 @@ int tune_command(const Options &o)
     r.grid = setup.grid;
     r.jobs = std::min(jobs_of(o), (int)r.grid.size());
 
-    FILE *out = open_tool_output(o.verbose);
+    FILE *out = open_output(o);
     {
         Progress progress("tune: walk-forwards done");
         if (r.jobs == 1 || !tune_in_workers(o, setup, r, progress)) {
@@ -751,6 +784,9 @@ int barsvm_main(int argc, char **argv)
                  look_ahead_note};
     app.set_version_flag("--version", "barsvm " BARSVM_TOOL_VERSION);
     app.require_subcommand(1);
+    // The same options on every platform: a path such as /data/bars.csv is
+    // not a Windows-style /option.
+    app.allow_windows_style_options(false);
     Options train_o, predict_o, evaluate_o, tune_o;
 
     CLI::App *train_c = app.add_subcommand(

@@ -1,33 +1,65 @@
 #include "console.h"
 
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#define NULL_DEVICE "NUL"
+#else
 #include <unistd.h>
+#define NULL_DEVICE "/dev/null"
+#endif
 
-FILE *open_tool_output(bool verbose)
+namespace {
+
+// The stream on the process's original standard output, once
+// open_tool_output has moved descriptor 1 elsewhere.
+FILE *original_stdout = nullptr;
+
+// A descriptor that the library's programs and any child do not inherit.
+void keep_private(int descriptor)
 {
-    if (verbose)
+#ifndef _WIN32
+    fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+#else
+    (void)descriptor;
+#endif
+}
+
+}  // namespace
+
+FILE *tool_standard_output()
+{
+    return original_stdout != nullptr ? original_stdout : stdout;
+}
+
+FILE *open_tool_output(bool verbose, bool stdout_taken)
+{
+    FILE *text = stdout_taken ? stderr : stdout;
+    if (verbose && !stdout_taken)
         return stdout;
     std::fflush(stdout);
-    int original = dup(STDOUT_FILENO);
-    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    int original = dup(1);
+    // libsvm's lines go where the text goes with --verbose, and nowhere
+    // without it.
+    int lines = verbose ? dup(2) : open(NULL_DEVICE, O_WRONLY);
     FILE *out = original >= 0 ? fdopen(original, "w") : nullptr;
-    if (out == nullptr || null < 0) {
+    if (out == nullptr || lines < 0) {
         // Without a duplicate the results stay on stdout, next to libsvm's lines.
         if (original >= 0 && out == nullptr)
             close(original);
-        if (null >= 0)
-            close(null);
-        return stdout;
+        if (lines >= 0)
+            close(lines);
+        return text;
     }
-    fcntl(original, F_SETFD, FD_CLOEXEC);
-    dup2(null, STDOUT_FILENO);
-    close(null);
-    return out;
+    keep_private(original);
+    dup2(lines, 1);
+    close(lines);
+    original_stdout = out;
+    return stdout_taken ? stderr : out;
 }
 
 Progress::Progress(std::string label)
-    : label_(std::move(label)), enabled_(isatty(STDERR_FILENO) == 1),
-      start_(std::chrono::steady_clock::now())
+    : label_(std::move(label)), enabled_(isatty(2) == 1), start_(std::chrono::steady_clock::now())
 {
 }
 

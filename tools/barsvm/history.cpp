@@ -76,8 +76,12 @@ std::array<SeriesDefinition, 9> default_series()
              {S::SMA, S::LOW, 18}}};
 }
 
-SeriesDefinition parse_series(const std::string &text, const std::string &where)
+SeriesDefinition parse_series(const std::string &given, const std::string &where)
 {
+    std::string text = given;
+    for (char &c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c - 'A' + 'a');
     SeriesDefinition definition{SeriesDefinition::SMA, SeriesDefinition::CLOSE, 0};
     size_t colon = text.find(':');
     std::string kind = text.substr(0, 3);
@@ -95,7 +99,7 @@ SeriesDefinition parse_series(const std::string &text, const std::string &where)
             if (text.substr(colon + 1) == price_names[p])
                 price = p;
     if (!ok || price < 0)
-        throw InputError(where + ": \"" + text +
+        throw InputError(where + ": \"" + given +
                          "\" is not a series (sma or ema, a length, a colon and open, high, "
                          "low or close, as in sma21:close)");
     definition.price = (SeriesDefinition::Price)price;

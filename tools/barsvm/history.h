@@ -21,8 +21,8 @@ struct SeriesDefinition {
 // of the highs (5, 13, 34) and of the lows (2, 6, 18).
 std::array<SeriesDefinition, 9> default_series();
 
-// Reads "sma21:close" or "ema8:high"; throws InputError (with `where` as
-// its place) for anything else.
+// Reads "sma21:close" or "ema8:high", in any case; throws InputError
+// (with `where` as its place) for anything else.
 SeriesDefinition parse_series(const std::string &text, const std::string &where);
 std::string series_name(const SeriesDefinition &definition);
 

@@ -6,13 +6,28 @@
 #include <functional>
 #include <string>
 
-// Writes through write(file) into a temporary file beside `path` and
-// renames it into place once every write and the close succeeded; nothing
-// is left behind on a failure.  Returns an empty string, or why not.
+// Writes through write(file) to `path`.  "-" is the standard output (the
+// stream of tool_standard_output()).  Otherwise the folders of `path` are
+// made where missing and write() goes to a temporary file beside `path`,
+// renamed into place once every write and the close succeeded; nothing but
+// the folders is left behind on a failure.  Returns an empty string, or why
+// not.
 std::string write_output_file(const std::string &path, const std::function<bool(FILE *)> &write);
 
-// Why `path` cannot be written (its folder is missing or not a folder), or
-// an empty string; checked before any work so that a bad name costs nothing.
+// Makes the folders of `path` that do not exist yet (the library writes
+// models, which cannot make them).  Returns an empty string, or why not.
+std::string make_parent_folders(const std::string &path);
+
+// Why `path` cannot be written (it is a folder, or a folder of it is a
+// file), or an empty string; checked before any work so that a bad name
+// costs nothing.
 std::string output_path_problem(const std::string &path);
+
+#ifdef _WIN32
+// POSIX's mkdtemp, which mingw-w64 lacks: makes a new folder named
+// `pattern` with its six final X replaced, and returns `pattern`, or null
+// with errno set.
+char *mkdtemp(char *pattern);
+#endif
 
 #endif

@@ -46,10 +46,6 @@ std::string own_executable()
     return length > 0 && length < sizeof path ? std::string(path, length) : "";
 }
 
-namespace {
-
-// One argument as the C runtime splits a command line: quoted, with the
-// backslashes before a quote doubled.
 std::string quoted_argument(const std::string &argument)
 {
     if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos)
@@ -68,8 +64,6 @@ std::string quoted_argument(const std::string &argument)
     out.append(2 * backslashes, '\\');
     return out + "\"";
 }
-
-}  // namespace
 
 std::string run_processes(const std::vector<std::vector<std::string>> &commands,
                           const std::function<void()> &waiting)
@@ -94,8 +88,10 @@ std::string run_processes(const std::vector<std::vector<std::string>> &commands,
     }
     for (PROCESS_INFORMATION &process : started) {
         DWORD status = 1;
-        while (WaitForSingleObject(process.hProcess, 200) == WAIT_TIMEOUT)
-            waiting();
+        // As on Linux: the end seen within 10 ms, waiting() every 200 ms.
+        for (int tick = 1; WaitForSingleObject(process.hProcess, 10) == WAIT_TIMEOUT; tick++)
+            if (tick % 20 == 0)
+                waiting();
         GetExitCodeProcess(process.hProcess, &status);
         CloseHandle(process.hProcess);
         if (status != 0 && failure.empty())

@@ -15,6 +15,13 @@ int usable_processors();
 // The path of the running executable, or "" when it cannot be told.
 std::string own_executable();
 
+#if defined(_WIN32)
+// One argument of a Windows command line as the C runtime splits it: as it
+// stands when it holds no space or quote, else in double quotes with a
+// quote inside as \" and the backslashes before a quote doubled.
+std::string quoted_argument(const std::string &argument);
+#endif
+
 // Starts one process per command line (the program first), all at once,
 // with the standard streams of this one, and waits for all of them,
 // calling waiting() about five times a second meanwhile.

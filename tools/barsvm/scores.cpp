@@ -47,14 +47,25 @@ McNemar mcnemar_test(const std::vector<double> &truth, const std::vector<double>
         test.first_only += a && !b;
         test.second_only += b && !a;
     }
-    // 2 * P(X <= min) for X ~ Binomial(n, 1/2), summed in logarithms so
-    // that large n neither overflows nor underflows term by term.
+    // 2 * P(X <= min) for X ~ Binomial(n, 1/2): the binomial coefficients
+    // term by term from their ratio (n - k) / (k + 1), kept in range by
+    // exact powers of two, then times 2^-n.  Only + * / and ldexp, which
+    // round alike on every platform (lgamma and exp do not), so that Linux
+    // and Windows report the same figure to the last digit.
     const int n = test.first_only + test.second_only;
     const int low = std::min(test.first_only, test.second_only);
-    double tail = 0.0;
-    for (int k = 0; k <= low; k++)
-        tail += std::exp(std::lgamma(n + 1.0) - std::lgamma(k + 1.0) - std::lgamma(n - k + 1.0) -
-                         n * std::log(2.0));
+    double term = 1.0, sum = 0.0;
+    int scale = 0;  // the sum of the coefficients is sum * 2^scale
+    for (int k = 0; k <= low; k++) {
+        sum += term;
+        term = term * (n - k) / (k + 1);
+        if (term > 0x1p500) {
+            term = std::ldexp(term, -500);
+            sum = std::ldexp(sum, -500);
+            scale += 500;
+        }
+    }
+    const double tail = std::ldexp(sum, scale - n);
     test.p_value = std::min(1.0, 2.0 * tail);
     return test;
 }

@@ -178,7 +178,7 @@ std::string evaluation_title(const CommandResult &r, const Evaluation &e)
     char title[256];
     std::snprintf(title, sizeof title,
                   "%s: walk-forward, accuracy %s (majority %s, always none %s), %s points",
-                  std::filesystem::path(r.input.file).filename().c_str(),
+                  std::filesystem::path(r.input.file).filename().string().c_str(),
                   percent(e.model.accuracy).c_str(), percent(e.majority.accuracy).c_str(),
                   percent(e.none.accuracy).c_str(), signed_points(e.outcome.total_points).c_str());
     return title;
