@@ -33,7 +33,7 @@ void Tune16Points(benchmark::State &state)
     for (auto _ : state) {
         ScratchDir folder;
         TuneResult result;
-        if (!tune(history, settings, grid, plan, test_first, TuneMetric::ACCURACY, jobs,
+        if (!tune(history, settings, DistanceRules(), grid, plan, test_first, TuneMetric::ACCURACY, jobs,
                   folder.path, result, [](int, int) {}))
             state.SkipWithError("a run of the library failed");
     }

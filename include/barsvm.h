@@ -84,6 +84,15 @@
  * be stopped in it (the buy's target in that bar does not count) and the
  * label would be -2.
  *
+ * What to pass so that a label sees nothing before its entry: the window
+ * of bar i starts with bar i itself, so entry_price[i] should be a price
+ * from before bar i's range, its open, and the series at bar i should be
+ * known at that moment, computed from the bars completed before bar i
+ * opened (a moving average up to bar i + 1).  With the close as
+ * entry_price[i], the labels test bar i's own high and low, which came
+ * before that close: the model learns from, and a simulation of its
+ * trades counts, exits that no trade entered at the close could have had.
+ *
  * Features: what the model sees
  * -----------------------------
  * Every row holds 27 features of one bar i, built from bar i and the two

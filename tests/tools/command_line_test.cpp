@@ -15,29 +15,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The fixture's bars newest first, with the default nine series computed
-// here on their own: simple averages of 3, 8 and 21 closes, 5, 13 and 34
-// highs, 2, 6 and 18 lows, the 33 oldest bars (no 34-bar average yet) left
+// The fixture's bars newest first, entered at their opens, with the
+// default nine series computed here on their own from the bars before each
+// bar's open: simple averages of 3, 8 and 21 closes, 5, 13 and 34 highs, 2,
+// 6 and 18 lows, the 34 oldest bars (no 34-bar average before them) left
 // out.
 Bars fixture_bars(const std::string &path)
 {
     std::ifstream in(path);
     std::string line;
     std::getline(in, line);
-    std::vector<double> high, low, close;
+    std::vector<double> open, high, low, close;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
-        std::string date, open, h, l, c;
+        std::string date, o, h, l, c;
         std::getline(fields, date, ',');
-        std::getline(fields, open, ',');
+        std::getline(fields, o, ',');
         std::getline(fields, h, ',');
         std::getline(fields, l, ',');
         std::getline(fields, c, ',');
+        open.push_back(std::stod(o));
         high.push_back(std::stod(h));
         low.push_back(std::stod(l));
         close.push_back(std::stod(c));
     }
-    const size_t left_out = 33, n = close.size() - left_out;
+    const size_t left_out = 34, n = close.size() - left_out;
     const std::vector<double> *sources[9] = {&close, &close, &close, &high, &high,
                                              &high,  &low,   &low,   &low};
     const size_t lengths[9] = {3, 8, 21, 5, 13, 34, 2, 6, 18};
@@ -45,13 +47,13 @@ Bars fixture_bars(const std::string &path)
     for (size_t i = 0; i < n; i++) {
         size_t t = close.size() - 1 - i;  // index 0 is the newest bar
         bars.stamp.push_back((double)i);
-        bars.entry.push_back(close[t]);
+        bars.entry.push_back(open[t]);
         bars.low.push_back(low[t]);
         bars.high.push_back(high[t]);
         for (size_t s = 0; s < 9; s++) {
             double sum = 0.0;
             for (size_t k = 0; k < lengths[s]; k++)
-                sum += (*sources[s])[t - k];
+                sum += (*sources[s])[t - 1 - k];
             bars.series[s].push_back(sum / (double)lengths[s]);
         }
     }
@@ -89,7 +91,7 @@ TEST(CommandLine, TrainThenPredictGivesTheDirectCallsPredictions)
                              dir.path);
     ASSERT_EQ(train.status, 0) << train.err;
     EXPECT_EQ(train.out.find("optimization"), std::string::npos) << "libsvm's lines got through";
-    EXPECT_NE(train.out.find("33 left out"), std::string::npos) << train.out;
+    EXPECT_NE(train.out.find("34 left out"), std::string::npos) << train.out;
     ToolRun predict =
         run_tool("predict " + csv + settings + " --bars 6 --model " + quoted(dir.file("tool")) +
                      " --json " + quoted(dir.file("predict.json")),
@@ -235,7 +237,11 @@ TEST(CommandLine, ANewestFirstFileWithDatesDayFirstGivesTheSameEvaluation)
                                         settings + " --json " + quoted(dir.file("b.json")),
                                     dir.path);
     ASSERT_EQ(newest_first.status, 0) << newest_first.err;
-    EXPECT_EQ(newest_first.err, path + ": note: the bars run newest first; read in reverse\n");
+    // Said once, first, however many worker processes read the file too;
+    // the warnings about the small windows follow.
+    const std::string note = path + ": note: the bars run newest first; read in reverse\n";
+    EXPECT_EQ(newest_first.err.find(note), 0u) << newest_first.err;
+    EXPECT_EQ(newest_first.err.find(note, 1), std::string::npos) << newest_first.err;
     EXPECT_EQ(read_json(dir.file("a.json"))["evaluation"],
               read_json(dir.file("b.json"))["evaluation"]);
 
@@ -268,7 +274,7 @@ TEST(CommandLine, TooFewBarsAndAMissingModelAreBadInput)
     ToolRun few = run_tool("evaluate " + quoted(fixture("bars.csv")) + " --history 100", dir.path);
     EXPECT_EQ(few.status, 2);
     EXPECT_EQ(few.err,
-              "too few bars: 87 usable (after the 33 without averages), --history 100 needs 101\n");
+              "too few bars: 86 usable (after the 34 without averages), --history 100 needs 101\n");
     ToolRun missing =
         run_tool("predict " + quoted(fixture("bars.csv")) + " --model " + quoted(dir.file("none")),
                  dir.path);

@@ -3,17 +3,20 @@
 #include "barsvm.h"
 #include "test_support.h"
 #include "tool_runner.h"
+#include "scores.h"
 #include "trades.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-// fixtures/steps.csv: after the one bar left out for the 2-bar averages,
-// these closes, each bar's high and low one point from its close.
+// fixtures/steps.csv: after the two bars left out for the 2-bar averages
+// (each bar's taken from the bars before its open), these closes, each
+// bar's open equal to its close and its high and low one point from it.
 const double closes[] = {104, 101, 97, 99,  105, 106, 100, 95,  96,  101,
                          103, 99,  98, 104, 108, 102, 97,  100, 102, 101};
 
@@ -118,6 +121,7 @@ TEST(Evaluation, TradeOutcomesFollowTheLabelRule)
         history.entry.push_back(close);
         history.high.push_back(close + 1);
         history.low.push_back(close - 1);
+        history.close.push_back(close);
     }
     Settings settings;
     settings.horizon = 2;
@@ -149,6 +153,7 @@ TEST(Evaluation, TradesAgreeWithTheLibrarysLabels)
     history.entry = bars.entry;
     history.low = bars.low;
     history.high = bars.high;
+    history.close = bars.entry;
     Settings settings;
     settings.horizon = 8;
     settings.stop_points = 12;
@@ -175,6 +180,7 @@ TEST(Evaluation, TradesAgreeWithTheLibrarysLabels)
     history.entry = {100, 100};
     history.low = {90, 99.5};
     history.high = {110, 100.5};
+    history.close = history.entry;
     settings.horizon = 2;
     settings.stop_points = 3;
     settings.target_points = 3;
@@ -196,7 +202,7 @@ TEST(Evaluation, EquityBooksEachTradeAtItsExitAndMeasuresTheWorstFall)
                                  {4, 2, -1, Trade::STOP, -3},
                                  {3, 2, 1, Trade::HORIZON, -2},
                                  {1, 0, 1, Trade::HORIZON, 1}};
-    TradeSummary summary = summarise_trades(trades, 5, 0);
+    TradeSummary summary = summarise_trades(trades, History(), 5, 0, Settings());
     EXPECT_EQ(summary.equity, (std::vector<double>{0, 4, 4, -1, -1, 0}));
     EXPECT_EQ(summary.worst_drawdown, 5);
     EXPECT_EQ(summary.total_points, 0);
@@ -205,7 +211,84 @@ TEST(Evaluation, EquityBooksEachTradeAtItsExitAndMeasuresTheWorstFall)
     EXPECT_EQ(summary.targets, 1);
     EXPECT_EQ(summary.stops, 1);
     EXPECT_EQ(summary.horizon_closes, 2);
-    EXPECT_TRUE(std::isnan(summarise_trades({}, 3, 0).hit_rate));
+    EXPECT_TRUE(std::isnan(summarise_trades({}, History(), 3, 0, Settings()).hit_rate));
+}
+
+}  // namespace
+
+namespace {
+
+// The accuracy's 95% Wilson interval, McNemar's exact test against the
+// majority on the same bars, and a cost per trade in points, price and
+// percent beside buy and hold.
+TEST(Evaluation, IntervalPairedTestAndCosts)
+{
+    // 35 right of 100: the Wilson interval is 26.36% ... 44.75%.
+    std::vector<double> truth(100, BARSVM_BUY), predicted(100, BARSVM_SELL);
+    std::fill(predicted.begin(), predicted.begin() + 35, BARSVM_BUY);
+    Score score = score_predictions(truth, predicted);
+    EXPECT_NEAR(score.accuracy_low, 0.2636, 5e-5);
+    EXPECT_NEAR(score.accuracy_high, 0.4475, 5e-5);
+    EXPECT_TRUE(std::isnan(score_predictions({}, {}).accuracy_low));
+
+    // One bar that only the first gets right and nine that only the second
+    // does: p = 2 P(X <= 1) for X ~ Binomial(10, 1/2) = 2 (1 + 10) / 1024.
+    const struct {
+        int first_only, second_only;
+        double p_value;
+    } splits[] = {{1, 9, 2.0 * 11 / 1024}, {6, 0, 2.0 / 64}, {3, 3, 1.0}, {0, 0, 1.0},
+                  // coefficients far beyond the range of a double
+                  {1000, 1200, 2.1817026407914712e-05}};
+    for (const auto &split : splits) {
+        std::vector<double> t, a, b;
+        for (int k = 0; k < split.first_only; k++) {
+            t.push_back(BARSVM_BUY);
+            a.push_back(BARSVM_BUY);
+            b.push_back(BARSVM_NONE);
+        }
+        for (int k = 0; k < split.second_only; k++) {
+            t.push_back(BARSVM_SELL);
+            a.push_back(BARSVM_NONE);
+            b.push_back(BARSVM_SELL);
+        }
+        t.push_back(BARSVM_NONE);  // both right: tells them nowhere apart
+        a.push_back(BARSVM_NONE);
+        b.push_back(BARSVM_NONE);
+        McNemar test = mcnemar_test(t, a, b);
+        EXPECT_EQ(test.first_only, split.first_only);
+        EXPECT_EQ(test.second_only, split.second_only);
+        EXPECT_NEAR(test.p_value, split.p_value, 1e-12 * split.p_value)
+            << split.first_only << " " << split.second_only;
+    }
+
+    // Bars newest first: open 100, then a bar that closes at 110.
+    History history;
+    history.stamp = {1, 0};
+    history.entry = {104, 100};
+    history.low = {103, 99};
+    history.high = {111, 105};
+    history.close = {110, 104};
+    Settings settings;
+    settings.horizon = 2;
+    settings.stop_points = 50;
+    settings.target_points = 50;
+    settings.point_size = 1;
+    settings.spread_points = 1;
+    settings.cost_points = 2.5;
+    // A buy at 101 closed at 110: +9, less the cost.
+    Trade trade = trade_signal(history, 1, BARSVM_BUY, settings);
+    EXPECT_EQ(trade.exit, Trade::HORIZON);
+    EXPECT_EQ(trade.points, 6.5);
+    EXPECT_EQ(trade.price, 6.5);
+    EXPECT_DOUBLE_EQ(trade.percent, 6.5);
+    TradeSummary summary = summarise_trades({trade}, history, 1, 0, settings);
+    EXPECT_EQ(summary.buy_and_hold.points, 6.5);
+    // The same in cents: a hundred times the points.
+    settings.point_size = 0.01;
+    settings.stop_points = settings.target_points = 5000;
+    settings.spread_points = 100;
+    settings.cost_points = 250;
+    EXPECT_EQ(trade_signal(history, 1, BARSVM_BUY, settings).points, 650);
 }
 
 }  // namespace

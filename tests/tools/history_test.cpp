@@ -22,16 +22,18 @@ TEST(History, AveragesNewestFirstWithTheUndefinedBarsLeftOut)
     series[1] = parse_series("ema3:close", "--series");
     series[2] = parse_series("sma2:high", "--series");
     History history = build_history(bars, series);
-    EXPECT_EQ(history.left_out, 2);
-    EXPECT_EQ(history.stamp, (std::vector<double>{5, 4, 3}));
-    EXPECT_EQ(history.entry, (std::vector<double>{4, 10, 3}));
-    EXPECT_EQ(history.high, (std::vector<double>{5, 11, 4}));
-    // sma3 of 3, 10, 4 and of 2, 3, 10; ema3 starts at the sma3 of 1, 2, 3
+    // A bar's series are the averages of the bars before it, so the first
+    // three bars have none.
+    EXPECT_EQ(history.left_out, 3);
+    EXPECT_EQ(history.stamp, (std::vector<double>{5, 4}));
+    EXPECT_EQ(history.entry, (std::vector<double>{4, 10}));
+    EXPECT_EQ(history.high, (std::vector<double>{5, 11}));
+    // sma3 of 2, 3, 10 and of 1, 2, 3; ema3 starts at the sma3 of 1, 2, 3
     // and moves halfway to each new close.
-    EXPECT_EQ(history.series[0], (std::vector<double>{17.0 / 3, 5, 2}));
-    EXPECT_EQ(history.series[1], (std::vector<double>{5, 6, 2}));
-    EXPECT_EQ(history.series[2], (std::vector<double>{8, 7.5, 3.5}));
-    EXPECT_EQ(history_prefix(history, 2).entry, (std::vector<double>{10, 3}));
+    EXPECT_EQ(history.series[0], (std::vector<double>{5, 2}));
+    EXPECT_EQ(history.series[1], (std::vector<double>{6, 2}));
+    EXPECT_EQ(history.series[2], (std::vector<double>{7.5, 3.5}));
+    EXPECT_EQ(history_prefix(history, 1).entry, (std::vector<double>{10}));
 }
 
 TEST(History, SeriesNamesAreCheckedAndRoundTrip)

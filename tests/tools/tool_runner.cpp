@@ -1,7 +1,9 @@
 #include "tool_runner.h"
 
+#include "processes.h"
 #include "test_support.h"
 
+#include <cstdio>
 #include <cstdlib>
 #ifdef _WIN32
 #include <windows.h>
@@ -16,24 +18,9 @@ std::string fixture(const std::string &name)
 
 #ifdef _WIN32
 
-// One argument of a Windows command line, as the C runtime splits it: in
-// double quotes, a quote inside as \", the backslashes before a quote
-// doubled.
 std::string quoted(const std::string &text)
 {
-    std::string out = "\"";
-    size_t backslashes = 0;
-    for (char c : text) {
-        if (c == '\\') {
-            backslashes++;
-            continue;
-        }
-        out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(2 * backslashes, '\\');
-    return out + "\"";
+    return quoted_argument(text);
 }
 
 namespace {
@@ -109,4 +96,30 @@ ToolRun run_tool(const std::string &arguments, const std::string &scratch_folder
     std::remove(out.c_str());
     std::remove(err.c_str());
     return run;
+}
+
+BarFile random_walk_file(int count, unsigned seed)
+{
+    Bars bars = random_bars(count, seed);
+    BarFile file;
+    for (int i = count - 1; i >= 0; i--) {
+        size_t k = (size_t)i;
+        file.stamp.push_back(bars.stamp[k]);
+        file.open.push_back(k + 1 < (size_t)count ? bars.entry[k + 1] : 1.3);
+        file.high.push_back(bars.high[k]);
+        file.low.push_back(bars.low[k]);
+        file.close.push_back(bars.entry[k]);
+    }
+    file.has_time = true;
+    return file;
+}
+
+void write_bar_csv(const BarFile &bars, const std::string &path)
+{
+    FILE *file = std::fopen(path.c_str(), "w");
+    std::fprintf(file, "time,open,high,low,close\n");
+    for (size_t k = 0; k < bars.stamp.size(); k++)
+        std::fprintf(file, "%.0f,%.17g,%.17g,%.17g,%.17g\n", bars.stamp[k], bars.open[k],
+                     bars.high[k], bars.low[k], bars.close[k]);
+    std::fclose(file);
 }

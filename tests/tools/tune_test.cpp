@@ -28,9 +28,11 @@ Tuned tune_fixture(const History &history, int test_first, int jobs)
     plan.history_bars = 40;
     plan.step = 7;
     plan.first = first_predictable(history, plan.history_bars);
-    std::vector<GridPoint> grid = {{1, 0.01, 1}, {1, 0.3, 1}, {100, 0.01, 3}, {100, 0.3, 3}};
+    DistanceRules distances;
+    distances.stop = distances.target = {Distance::POINTS, 100};
+    std::vector<GridPoint> grid = {{1, 0.01, 2}, {1, 0.3, 2}, {100, 0.01, 4}, {100, 0.3, 4}};
     Tuned tuned;
-    tuned.ok = tune(history, settings, grid, plan, test_first, TuneMetric::ACCURACY, jobs, dir.path,
+    tuned.ok = tune(history, settings, distances, grid, plan, test_first, TuneMetric::ACCURACY, jobs, dir.path,
                     tuned.result, [](int, int) {});
     return tuned;
 }
@@ -50,6 +52,7 @@ TEST(Tune, TestPeriodBarsNeverReachTheChoice)
         size_t k = (size_t)i;
         double mirror = 2 * history.entry[(size_t)test_first + 1];
         changed.entry[k] = mirror - history.entry[k];
+        changed.close[k] = mirror - history.close[k];
         changed.high[k] = mirror - history.low[k];
         changed.low[k] = mirror - history.high[k];
         for (auto &series : changed.series)

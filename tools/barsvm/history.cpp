@@ -3,6 +3,7 @@
 #include "input_error.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -42,6 +43,15 @@ const std::vector<double> &price_of(const BarFile &bars, SeriesDefinition::Price
     case SeriesDefinition::LOW: return bars.low;
     default: return bars.close;
     }
+}
+
+// The average known at each bar's open: that of the bars before it.
+std::vector<double> known_at_open(const std::vector<double> &averages)
+{
+    std::vector<double> out(averages.size(), 0.0);
+    for (size_t k = 1; k < averages.size(); k++)
+        out[k] = averages[k - 1];
+    return out;
 }
 
 // The newest-first copy of values[from ...].
@@ -108,18 +118,32 @@ History build_history(const BarFile &bars, const std::array<SeriesDefinition, 9>
     for (const SeriesDefinition &definition : series)
         longest = std::max(longest, definition.length);
     size_t count = bars.stamp.size();
-    size_t from = std::min(count, (size_t)longest - 1);
+    size_t from = std::min(count, (size_t)longest);
     History history;
     history.left_out = (int)from;
     history.has_time = bars.has_time;
     history.stamp = newest_first(bars.stamp, from);
-    history.entry = newest_first(bars.close, from);
+    history.entry = newest_first(bars.open, from);
     history.low = newest_first(bars.low, from);
     history.high = newest_first(bars.high, from);
-    for (size_t s = 0; s < series.size(); s++)
-        history.series[s] =
-            newest_first(moving_average(price_of(bars, series[s].price), series[s]), from);
+    history.close = newest_first(bars.close, from);
+    for (size_t s = 0; s < series.size(); s++) {
+        std::vector<double> averages = moving_average(price_of(bars, series[s].price), series[s]);
+        history.next_series[s] = averages.empty() ? 0.0 : averages.back();
+        history.series[s] = newest_first(known_at_open(averages), from);
+    }
     return history;
+}
+
+History with_next_bar(const History &history)
+{
+    History next = history;
+    for (std::vector<double> *prices :
+         {&next.stamp, &next.entry, &next.low, &next.high, &next.close})
+        prices->insert(prices->begin(), NAN);
+    for (size_t s = 0; s < next.series.size(); s++)
+        next.series[s].insert(next.series[s].begin(), history.next_series[s]);
+    return next;
 }
 
 History history_prefix(const History &history, int count)
@@ -134,6 +158,12 @@ History history_prefix(const History &history, int count)
     prefix.entry = oldest(history.entry);
     prefix.low = oldest(history.low);
     prefix.high = oldest(history.high);
+    prefix.close = oldest(history.close);
+    // The next bar of the prefix is the history's bar after it.
+    prefix.next_series = history.next_series;
+    if (count < history.size())
+        for (size_t s = 0; s < history.series.size(); s++)
+            prefix.next_series[s] = history.series[s][(size_t)(history.size() - count - 1)];
     for (size_t s = 0; s < history.series.size(); s++)
         prefix.series[s] = oldest(history.series[s]);
     return prefix;

@@ -1,12 +1,10 @@
-// What the commands print: short text summaries and the JSON records.
+// The two renderers of the commands' results: text for the terminal
+// (text_report.cpp) and the JSON record of everything computed
+// (json_report.cpp).
 #ifndef BARSVM_TOOL_REPORT_H
 #define BARSVM_TOOL_REPORT_H
 
-#include "history.h"
-#include "runs.h"
-#include "scores.h"
-#include "trades.h"
-#include "walk_forward.h"
+#include "results.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,18 +13,24 @@
 
 using Json = nlohmann::ordered_json;
 
-Json settings_json(const Settings &settings);
-Json score_json(const Score &score);
-Json outcome_json(const TradeSummary &summary, const History &history, int first);
-// The evaluation's contenders, predicted bars and trades.
-Json evaluation_json(const Evaluation &evaluation, const History &history, int first);
+void print_train(FILE *out, const TrainResult &result);
+void print_predict(FILE *out, const PredictResult &result);
+void print_evaluate(FILE *out, const EvaluateResult &result);
+void print_tune(FILE *out, const TuneCommandResult &result);
 
+Json train_json(const TrainResult &result);
+Json predict_json(const PredictResult &result);
+Json evaluate_json(const EvaluateResult &result);
+Json tune_json(const TuneCommandResult &result);
+
+// The chart's title line for an evaluation of a result.
+std::string evaluation_title(const CommandResult &result, const Evaluation &evaluation);
+
+// "1 model", "2 models".
+std::string plural(long count, const char *one, const char *many);
 // "41.2%", or "-" for NaN.
 std::string percent(double fraction);
-std::string signed_points(double points);
-
-// The three contenders' accuracy, precision and recall, the model's
-// confusion matrix and its trades.
-void print_evaluation(FILE *out, const Evaluation &evaluation, const Settings &settings);
+// Decimals that show a multiple of point_size exactly (2 for 0.01).
+int price_decimals(double point_size);
 
 #endif

@@ -21,6 +21,11 @@ int run(const History &history, int newest, int history_bars, int predict_bars,
 
 }  // namespace
 
+bool scaling_sees_later_bars(int scaling_method)
+{
+    return scaling_method == 1 || scaling_method == 3;
+}
+
 struct label_rule label_rule_of(const Settings &settings)
 {
     return label_rule_from_points(settings.horizon, settings.stop_points, settings.target_points,

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-// What every run passes to Example5 besides the bars.
+// What every run passes to Example5 besides the bars, and the cost that
+// the tool's trades pay on top of the spread.
 struct Settings {
     int horizon = 10;
     int stop_points = 2000;
@@ -21,7 +22,13 @@ struct Settings {
     // model, so that a bar's prediction does not depend on the bars that
     // are predicted with it.
     int scaling_method = 2;
+    double cost_points = 0.0;
 };
+
+// Scaling methods 1 and 3 scale the prediction rows by their own batch's
+// statistics: a bar's prediction then depends on the bars predicted with
+// it, the later ones included, which an evaluation must not let it see.
+bool scaling_sees_later_bars(int scaling_method);
 
 // A training run on the history_bars bars from bar `newest` (an index of
 // the history, 0 the newest bar) towards older ones; writes base_name.mod.

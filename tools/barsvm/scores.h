@@ -18,8 +18,22 @@ struct Score {
     double accuracy = 0.0;                                              // NaN for no bars
     std::array<std::array<int, CLASS_COUNT>, CLASS_COUNT> confusion{};  // [true][predicted]
     std::array<double, CLASS_COUNT> precision{}, recall{};              // NaN where undefined
+    // The Wilson score interval of the accuracy at 95%; NaN for no bars.
+    double accuracy_low = 0.0, accuracy_high = 0.0;
 };
 
 Score score_predictions(const std::vector<double> &truth, const std::vector<double> &predicted);
+
+// McNemar's exact test of two predictors on the same bars: of the bars
+// that exactly one of them gets right, `first_only` are the first's and
+// `second_only` the second's; p_value is the two-sided binomial
+// probability of a split at least this uneven if both were equally good
+// (1 when no bar tells them apart).
+struct McNemar {
+    int first_only = 0, second_only = 0;
+    double p_value = 1.0;
+};
+McNemar mcnemar_test(const std::vector<double> &truth, const std::vector<double> &first,
+                     const std::vector<double> &second);
 
 #endif

@@ -27,74 +27,124 @@ double metric_value(const GridResult &result, TuneMetric metric)
 
 }  // namespace
 
-bool tune(const History &history, const Settings &settings, const std::vector<GridPoint> &grid,
-          const WalkForwardPlan &plan, int test_first, TuneMetric metric, int jobs,
-          const std::string &folder, TuneResult &result,
-          const std::function<void(int, int)> &progress)
+TunePeriods tune_periods(const History &history, const WalkForwardPlan &plan, int test_first)
 {
-    result = TuneResult();
-    result.test_first = test_first;
-    result.grid.resize(grid.size());
-
+    TunePeriods periods;
+    periods.test_first = test_first;
     // The validation period's own history ends at the newest bar before
-    // the test period; its indices are those of the full history less
-    // test_first + 1.
-    const History earlier = history_prefix(history, history.size() - 1 - test_first);
-    WalkForwardPlan validation_plan = plan;
-    validation_plan.first = plan.first - (test_first + 1);
+    // the test period.
+    periods.validation_history = history_prefix(history, history.size() - 1 - test_first);
+    periods.validation = plan;
+    periods.validation.first = plan.first - (test_first + 1);
+    periods.test = plan;
+    periods.test.first = test_first;
+    return periods;
+}
 
+bool predict_grid(const TunePeriods &periods, const Settings &settings,
+                  const DistanceRules &distances, const std::vector<GridPoint> &grid, int part,
+                  int parts, int jobs, const std::string &folder,
+                  std::vector<std::vector<std::vector<double>>> &predictions,
+                  const std::function<void(int, int)> &progress)
+{
+    predictions.assign(grid.size(), {});
+    std::vector<size_t> mine;
+    for (size_t k = (size_t)part; k < grid.size(); k += (size_t)parts)
+        mine.push_back(k);
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
     std::atomic<int> done{0};
     std::mutex progress_lock;
-    std::vector<Evaluation> evaluations(grid.size());
     auto worker = [&]() {
-        for (size_t k; !failed && (k = next++) < grid.size();) {
+        for (size_t n; !failed && (n = next++) < mine.size();) {
+            const size_t k = mine[n];
             fs::path job = fs::path(folder) / ("job-" + std::to_string(k));
             std::error_code error;
             fs::create_directories(job, error);
-            if (error || !walk_forward(earlier, with_point(settings, grid[k]), validation_plan,
-                                       (job / "model").string(), evaluations[k], [](int, int) {})) {
+            if (error || !predict_steps(periods.validation_history, with_point(settings, grid[k]),
+                                        distances, periods.validation, (job / "model").string(),
+                                        0, 1, 1, predictions[k], [](int, int) {})) {
                 failed = true;
                 return;
             }
-            result.grid[k] = {grid[k], evaluations[k].model, evaluations[k].outcome};
             std::lock_guard<std::mutex> hold(progress_lock);
-            progress(++done, (int)grid.size() + 1);
+            progress(++done, (int)mine.size());
         }
     };
     std::vector<std::thread> threads;
-    for (int t = 0; t < std::max(1, jobs) && (size_t)t < grid.size(); t++)
+    for (int t = 0; t < std::max(1, jobs) && (size_t)t < mine.size(); t++)
         threads.emplace_back(worker);
     for (std::thread &thread : threads)
         thread.join();
-    if (failed)
-        return false;
+    return !failed;
+}
 
-    for (size_t k = 0; k < grid.size(); k++)
+TuneResult choose_point(const TunePeriods &periods, const Settings &settings,
+                        const DistanceRules &distances, const std::vector<GridPoint> &grid,
+                        TuneMetric metric,
+                        const std::vector<std::vector<std::vector<double>>> &predictions)
+{
+    TuneResult result;
+    result.test_first = periods.test_first;
+    std::vector<Evaluation> evaluations;
+    for (size_t k = 0; k < grid.size(); k++) {
+        evaluations.push_back(score_steps(periods.validation_history,
+                                          with_point(settings, grid[k]), distances,
+                                          periods.validation, predictions[k]));
+        result.grid.push_back(
+            {grid[k], evaluations[k].model, evaluations[k].majority, evaluations[k].outcome});
         if (result.best < 0 || metric_value(result.grid[k], metric) >
                                    metric_value(result.grid[(size_t)result.best], metric))
             result.best = (int)k;
+    }
     if (result.best < 0)
-        return true;
+        return result;
     // Back to the indices of the whole history.
+    const int shift = periods.test_first + 1;
     result.validation = evaluations[(size_t)result.best];
     for (PredictedBar &bar : result.validation.bars)
-        bar.index += test_first + 1;
+        bar.index += shift;
+    for (TrainingWindow &window : result.validation.windows)
+        window.newest += shift;
     for (Trade &trade : result.validation.trades) {
-        trade.index += test_first + 1;
-        trade.exit_index += test_first + 1;
+        trade.index += shift;
+        trade.exit_index += shift;
     }
+    return result;
+}
 
+void score_test(const History &history, const TunePeriods &periods, const Settings &settings,
+                const DistanceRules &distances, const std::vector<GridPoint> &grid,
+                const std::vector<std::vector<double>> &predictions, TuneResult &result)
+{
+    result.test = score_steps(history, with_point(settings, grid[(size_t)result.best]), distances,
+                              periods.test, predictions);
+}
+
+bool tune(const History &history, const Settings &settings, const DistanceRules &distances,
+          const std::vector<GridPoint> &grid, const WalkForwardPlan &plan, int test_first,
+          TuneMetric metric, int jobs, const std::string &folder, TuneResult &result,
+          const std::function<void(int, int)> &progress)
+{
+    const TunePeriods periods = tune_periods(history, plan, test_first);
+    const int total = (int)grid.size() + 1;
+    std::vector<std::vector<std::vector<double>>> validation;
+    if (!predict_grid(periods, settings, distances, grid, 0, 1, jobs, folder, validation,
+                      [&](int done, int) { progress(done, total); }))
+        return false;
+    result = choose_point(periods, settings, distances, grid, metric, validation);
+    if (result.best < 0)
+        return true;
     // The test period on the whole history with the chosen point.
-    WalkForwardPlan test_plan = plan;
-    test_plan.first = test_first;
     fs::path job = fs::path(folder) / "test";
     std::error_code error;
     fs::create_directories(job, error);
-    if (error || !walk_forward(history, with_point(settings, grid[(size_t)result.best]), test_plan,
-                               (job / "model").string(), result.test, [](int, int) {}))
+    std::vector<std::vector<double>> test;
+    if (error || !predict_steps(history, with_point(settings, grid[(size_t)result.best]),
+                                distances, periods.test, (job / "model").string(), 0, 1, jobs,
+                                test, [](int, int) {}))
         return false;
-    progress((int)grid.size() + 1, (int)grid.size() + 1);
+    score_test(history, periods, settings, distances, grid, test, result);
+    progress(total, total);
     return true;
 }

@@ -3,11 +3,13 @@
 #ifndef BARSVM_TOOL_WALK_FORWARD_H
 #define BARSVM_TOOL_WALK_FORWARD_H
 
+#include "distances.h"
 #include "history.h"
 #include "runs.h"
 #include "scores.h"
 #include "trades.h"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,10 +28,19 @@ struct PredictedBar {
     double truth;       // the library's label, NaN while its look-ahead is not over
 };
 
+// One model's training window: the history_bars bars from `newest`.
+struct TrainingWindow {
+    int newest;
+    int stop_points, target_points;                  // its labels' distances
+    std::array<int, CLASS_COUNT> labels;             // its rows' labels, by class
+};
+
 struct Evaluation {
     std::vector<PredictedBar> bars;  // time order
+    std::vector<TrainingWindow> windows;  // time order, one per model
     int models = 0;
     Score model, majority, none;  // over the bars whose label is known
+    McNemar against_majority;     // the model and the majority on those bars
     std::vector<Trade> trades;    // the model's buy and sell signals with known labels
     TradeSummary outcome;
 };
@@ -38,15 +49,38 @@ struct Evaluation {
 // before it.
 int first_predictable(const History &history, int history_bars);
 
-// Runs the plan over the bars from plan.first to the newest bar, with its
-// models in folder_base + ".mod".  progress(done, total) is called after
-// each model.  Returns false if a run of the library failed (it has said
-// why on stderr).
-bool walk_forward(const History &history, const Settings &settings, const WalkForwardPlan &plan,
-                  const std::string &base_name, Evaluation &evaluation,
-                  const std::function<void(int, int)> &progress);
+// The number of models of a plan; model k predicts the bars from
+// plan.first - k * plan.step towards the newest, up to plan.step of them.
+int step_count(const WalkForwardPlan &plan);
+
+// Trains and runs the models k of the plan with k % parts == part, `jobs`
+// at once, each in its own files base_name + "-K.mod", each with its stop
+// and target from its own training window.  predictions[k] receives model
+// k's, newest bar first; the others are left empty.  progress(done, total)
+// is called after each model.  Returns false if a run of the library
+// failed (it has said why on stderr).
+bool predict_steps(const History &history, const Settings &settings,
+                   const DistanceRules &distances, const WalkForwardPlan &plan,
+                   const std::string &base_name, int part, int parts, int jobs,
+                   std::vector<std::vector<double>> &predictions,
+                   const std::function<void(int, int)> &progress);
+
+// The evaluation of every model's predictions (as predict_steps gives
+// them), scored against the labels and traded; the same whoever predicted.
+Evaluation score_steps(const History &history, const Settings &settings,
+                       const DistanceRules &distances, const WalkForwardPlan &plan,
+                       const std::vector<std::vector<double>> &predictions);
+
+// Both, over the bars from plan.first to the newest bar; the result is the
+// same for any number of jobs.
+bool walk_forward(const History &history, const Settings &settings, const DistanceRules &distances,
+                  const WalkForwardPlan &plan, const std::string &base_name, int jobs,
+                  Evaluation &evaluation, const std::function<void(int, int)> &progress);
 
 // The majority class of some labels; a tie goes to none, then buy.
 double majority_label(const std::vector<double> &labels);
+
+// The labels of a window by class.
+std::array<int, CLASS_COUNT> count_labels(const std::vector<double> &labels);
 
 #endif
