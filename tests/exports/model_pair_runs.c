@@ -35,7 +35,7 @@
 #endif
 #include "barsvm.h"
 #include "child_process.h"
-#include "walk_bars.h"
+#include "two_models.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -54,29 +54,6 @@
 #include <utime.h>
 #endif
 
-enum { HISTORY_BARS = 300, PREDICT_BARS = 40, PREDICTIONS = PREDICT_BARS - 2 };
-enum { NAME_SIZE = 600, MODELS = 2 };
-
-static const double model_c[MODELS] = {100.0, 1.0};
-static const double model_gamma[MODELS] = {0.0, 2.0};
-
-static struct walk_bars bars;
-static int scaling_method;
-
-static int run(const char *base_name, int run_mode, int which, double *predictions)
-{
-    return Example5(bars.stamp, bars.entry, bars.low, bars.high, bars.series[0],
-                    bars.series[1], bars.series[2], bars.series[3], bars.series[4],
-                    bars.series[5], bars.series[6], bars.series[7], bars.series[8],
-                    HISTORY_BARS, PREDICT_BARS, 10, 8, 8, 0.0001, 2, base_name,
-                    model_c[which], model_gamma[which], predictions, 0, scaling_method,
-                    run_mode, 0);
-}
-
-static void name_make(char *name, const char *folder, const char *stem)
-{
-    snprintf(name, NAME_SIZE, "%s/%s", folder, stem);
-}
 
 static void sleep_ms(int ms)
 {
@@ -332,7 +309,7 @@ static int expected_make(const char *folder, const char *stem)
     char own[NAME_SIZE];
     name_make(own, folder, stem);
     for (int which = 0; which < MODELS; which++)
-        if (run(own, BARSVM_TRAIN_AND_PREDICT, which, expected[which]) != 0) {
+        if (model_run(own, BARSVM_TRAIN_AND_PREDICT, which, expected[which]) != 0) {
             fprintf(stderr, "the reference run of model %d failed\n", which);
             return -1;
         }
@@ -352,7 +329,7 @@ static void predict_once(const char *shared, struct tally *tally)
 {
     double predictions[PREDICTIONS];
     tally->predictions++;
-    if (run(shared, BARSVM_PREDICT, 0, predictions) != 0) {
+    if (model_run(shared, BARSVM_PREDICT, 0, predictions) != 0) {
         tally->failed++;
         return;
     }
@@ -364,7 +341,7 @@ static void predict_once(const char *shared, struct tally *tally)
 static int tally_report(const char *what, const struct tally *tally)
 {
     fprintf(stderr, "%s under scaling %d: %ld predictions, %ld failed, %ld of no model\n", what,
-            scaling_method, tally->predictions, tally->failed, tally->mixed);
+            model_scaling_method, tally->predictions, tally->failed, tally->mixed);
     return tally->predictions > 0 && tally->failed == 0 && tally->mixed == 0 ? 0 : 1;
 }
 
@@ -395,7 +372,7 @@ static int save_with_step(const char *folder, int which, const char *name)
     }
     char shared[NAME_SIZE];
     name_make(shared, folder, "shared");
-    return run(shared, BARSVM_TRAIN, which, NULL) == 0 ? 0 : 1;
+    return model_run(shared, BARSVM_TRAIN, which, NULL) == 0 ? 0 : 1;
 }
 
 /* ------------------------------------------------------------------------
@@ -415,12 +392,12 @@ static int kills(const char *folder)
     int result = 0;
     for (int s = 0; s < STEPS; s++) {
         /* The pair of model 0 in place, then model 1 killed in its save. */
-        if (run(shared, BARSVM_TRAIN, 0, NULL) != 0) {
+        if (model_run(shared, BARSVM_TRAIN, 0, NULL) != 0) {
             fprintf(stderr, "the first model could not be made\n");
             return 1;
         }
         char arguments[NAME_SIZE + 64];
-        snprintf(arguments, sizeof arguments, "--save %s %d 1 %s", folder, scaling_method,
+        snprintf(arguments, sizeof arguments, "--save %s %d 1 %s", folder, model_scaling_method,
                  steps[s]);
         child killed;
         if (child_start(&killed, arguments) != 0) {
@@ -441,7 +418,7 @@ static int kills(const char *folder)
     result |= tally_report("kills", &tally);
 
     int left = temp_files(folder, make_stale);
-    if (run(shared, BARSVM_TRAIN, 0, NULL) != 0) {
+    if (model_run(shared, BARSVM_TRAIN, 0, NULL) != 0) {
         fprintf(stderr, "the training after the kills failed\n");
         return 1;
     }
@@ -468,8 +445,8 @@ static int race(const char *folder, int rounds)
         int started = 0;
         for (int which = 0; which < MODELS; which++) {
             char arguments[NAME_SIZE + 64];
-            snprintf(arguments, sizeof arguments, "--save %s %d %d %s", folder, scaling_method,
-                     which, which == 0 ? "hold" : "release");
+            snprintf(arguments, sizeof arguments, "--save %s %d %d %s", folder,
+                     model_scaling_method, which, which == 0 ? "hold" : "release");
             if (child_start(&savers[started], arguments) != 0) {
                 fprintf(stderr, "could not start a child process\n");
                 result = 1;
@@ -489,10 +466,10 @@ static int race(const char *folder, int rounds)
 
 int main(int argc, char **argv)
 {
-    walk_bars_make(&bars, HISTORY_BARS, 7);
+    model_bars_make();
     child_program_set(argv[0]);
     if (argc >= 4)
-        scaling_method = atoi(argv[3]);
+        model_scaling_method = atoi(argv[3]);
     if (argc == 4 && strcmp(argv[1], "kills") == 0) {
         folder_make(argv[2]);
         return kills(argv[2]);

@@ -18,7 +18,7 @@
  */
 #include "barsvm.h"
 #include "child_process.h"
-#include "walk_bars.h"
+#include "two_models.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -29,30 +29,7 @@
 #include <unistd.h>
 #endif
 
-enum { HISTORY_BARS = 300, PREDICT_BARS = 40, PREDICTIONS = PREDICT_BARS - 2 };
-enum { NAME_SIZE = 600, TRAINERS = 2, PREDICTORS = 2 };
-
-/* The two models that the trainers write. */
-static const double model_c[TRAINERS] = {100.0, 1.0};
-static const double model_gamma[TRAINERS] = {0.0, 2.0};
-
-static struct walk_bars bars;
-static int scaling_method = 1;
-
-static int run(const char *base_name, int run_mode, int which, double *predictions)
-{
-    return Example5(bars.stamp, bars.entry, bars.low, bars.high, bars.series[0],
-                    bars.series[1], bars.series[2], bars.series[3], bars.series[4],
-                    bars.series[5], bars.series[6], bars.series[7], bars.series[8],
-                    HISTORY_BARS, PREDICT_BARS, 10, 8, 8, 0.0001, 2, base_name,
-                    model_c[which], model_gamma[which], predictions, 0, scaling_method,
-                    run_mode, 0);
-}
-
-static void name_make(char *name, const char *folder, const char *stem)
-{
-    snprintf(name, NAME_SIZE, "%s/%s", folder, stem);
-}
+enum { TRAINERS = MODELS, PREDICTORS = 2 };
 
 static int train_loop(const char *folder, double seconds, int which)
 {
@@ -62,7 +39,7 @@ static int train_loop(const char *folder, double seconds, int which)
     time_t end = time(NULL) + (time_t)seconds;
     while (time(NULL) < end) {
         runs++;
-        if (run(shared, 1, which, NULL) != 0)
+        if (model_run(shared, 1, which, NULL) != 0)
             failed++;
     }
     fprintf(stderr, "trainer %d: %ld trainings, %ld failed\n", which, runs, failed);
@@ -82,7 +59,7 @@ static int predict_loop(const char *folder, double seconds)
     name_make(own, folder, stem);
     name_make(shared, folder, "shared");
     for (int which = 0; which < TRAINERS; which++)
-        if (run(own, 3, which, expected[which]) != 0) {
+        if (model_run(own, 3, which, expected[which]) != 0) {
             fprintf(stderr, "predictor: the reference run of model %d failed\n", which);
             return 1;
         }
@@ -95,7 +72,7 @@ static int predict_loop(const char *folder, double seconds)
     while (time(NULL) < end) {
         double predictions[PREDICTIONS];
         runs++;
-        if (run(shared, 2, 0, predictions) != 0) {
+        if (model_run(shared, 2, 0, predictions) != 0) {
             failed++;
             continue;
         }
@@ -117,7 +94,7 @@ static int parent(const char *folder, const char *seconds)
 {
     char shared[NAME_SIZE];
     name_make(shared, folder, "shared");
-    if (run(shared, BARSVM_TRAIN, 0, NULL) != 0) {
+    if (model_run(shared, BARSVM_TRAIN, 0, NULL) != 0) {
         fprintf(stderr, "the first model could not be made\n");
         return 1;
     }
@@ -127,10 +104,10 @@ static int parent(const char *folder, const char *seconds)
         char arguments[NAME_SIZE + 64];
         if (i < TRAINERS)
             snprintf(arguments, sizeof arguments, "--train %s %s %d %d", folder, seconds, i,
-                     scaling_method);
+                     model_scaling_method);
         else
             snprintf(arguments, sizeof arguments, "--predict %s %s %d", folder, seconds,
-                     scaling_method);
+                     model_scaling_method);
         if (child_start(&children[started], arguments) != 0) {
             fprintf(stderr, "could not start a child process\n");
             result = 1;
@@ -146,18 +123,18 @@ static int parent(const char *folder, const char *seconds)
 
 int main(int argc, char **argv)
 {
-    walk_bars_make(&bars, HISTORY_BARS, 7);
+    model_bars_make();
     child_program_set(argv[0]);
     if ((argc == 3 || argc == 4) && argv[1][0] != '-') {
-        scaling_method = argc == 4 ? atoi(argv[3]) : 1;
+        model_scaling_method = argc == 4 ? atoi(argv[3]) : 1;
         return parent(argv[1], argv[2]);
     }
     if (argc == 6 && strcmp(argv[1], "--train") == 0) {
-        scaling_method = atoi(argv[5]);
+        model_scaling_method = atoi(argv[5]);
         return train_loop(argv[2], atof(argv[3]), atoi(argv[4]));
     }
     if (argc == 5 && strcmp(argv[1], "--predict") == 0) {
-        scaling_method = atoi(argv[4]);
+        model_scaling_method = atoi(argv[4]);
         return predict_loop(argv[2], atof(argv[3]));
     }
     fprintf(stderr, "usage: shared_model_runs FOLDER SECONDS [METHOD]\n");
