@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,7 +67,7 @@ TEST(ThreadsTraining, ModelsAreTheSerialOnesAtEveryThreadCount)
         samples.labels[(size_t)i] = samples.row(i)[0] + samples.row(i)[1] > 0.0 ? 1.0 : -1.0;
     std::vector<const double *> rows = samples.row_pointers();
     std::string expected;
-    for (const char *threads : {"1", "2", "3", "8"}) {
+    for (const char *threads : {"1", "2", "3", "4", "8"}) {
         threads_setting(threads);
         std::string model_file = scratch.file(std::string("threads") + threads + ".mod");
         ASSERT_EQ(0, svm_create_model_dyn_par(samples.labels.data(), rows.data(), SAMPLE_COLUMNS,
@@ -76,6 +79,79 @@ TEST(ThreadsTraining, ModelsAreTheSerialOnesAtEveryThreadCount)
     }
     threads_setting(nullptr);
 }
+
+// Training runs long enough that their kernel columns are split among
+// threads, on bars of which a stretch repeats itself, so that rows (and
+// their labels) repeat and their gradients tie throughout the solver; one
+// scaling method each.
+class ThreadsTrainingRuns : public RunTest, public testing::WithParamInterface<int> {
+protected:
+    static constexpr int REPEATED_BARS = 400, PERIOD = 37;
+
+    ThreadsTrainingRuns() : RunTest(KERNEL_COLUMN_SPLIT_MIN + 300, 60, 21)
+    {
+        args.run_mode = BARSVM_TRAIN_AND_PREDICT;
+        args.export_format = 3;
+        // Bars 1000 .. 1000 + REPEATED_BARS + PERIOD - 1 repeat with the period.
+        for (int i = 1000 + REPEATED_BARS - 1; i >= 1000; i--) {
+            for (std::vector<double> *series : {&bars.entry, &bars.low, &bars.high})
+                (*series)[(size_t)i] = (*series)[(size_t)(i + PERIOD)];
+            for (std::vector<double> &series : bars.series)
+                series[(size_t)i] = series[(size_t)(i + PERIOD)];
+        }
+    }
+    void TearDown() override { threads_setting(nullptr); }
+
+    // The training rows of the last run: how many repeat an earlier one,
+    // and how many the two largest classes hold together, the size of
+    // libsvm's largest problem.
+    struct RowCounts {
+        int repeated = 0, largest_pair = 0;
+    };
+    RowCounts row_counts() const
+    {
+        std::string rows = read_text_file(args.base_name + ".trn");
+        std::set<std::string> seen;
+        std::map<std::string, int> classes;
+        RowCounts counts;
+        for (size_t start = 0, end; (end = rows.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            std::string row = rows.substr(start, end - start);
+            counts.repeated += !seen.insert(row).second;
+            classes[row.substr(0, row.find(' '))]++;
+        }
+        std::vector<int> sizes;
+        for (const auto &c : classes)
+            sizes.push_back(c.second);
+        std::sort(sizes.rbegin(), sizes.rend());
+        counts.largest_pair = sizes.size() < 2 ? 0 : sizes[0] + sizes[1];
+        return counts;
+    }
+};
+
+TEST_P(ThreadsTrainingRuns, ModelsAreTheSerialOnesAtEveryThreadCount)
+{
+    args.scaling_method = GetParam();
+    std::string expected;
+    for (const char *threads : {"1", "2", "3", "4", "8"}) {
+        threads_setting(threads);
+        buffer.assign(buffer.size(), untouched);
+        ASSERT_EQ(0, run_example5(bars, args, buffer.data())) << threads << " threads";
+        std::string model = read_text_file(args.base_name + ".mod");
+        if (expected.empty()) {
+            expected = model;
+            RowCounts counts = row_counts();
+            ASSERT_GE(counts.repeated, REPEATED_BARS - 2 * PERIOD);
+            ASSERT_GE(counts.largest_pair, KERNEL_COLUMN_SPLIT_MIN);
+        }
+        EXPECT_TRUE(model == expected) << threads << " threads";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ScalingMethods, ThreadsTrainingRuns, testing::Values(0, 1, 2, 3, 4),
+                         [](const testing::TestParamInfo<int> &info) {
+                             return "Scaling" + std::to_string(info.param);
+                         });
 
 // Enough prediction rows that they are split among threads.
 class Threads : public RunTest {
