@@ -1,16 +1,18 @@
 // Whole runs of Example5 against libsvm alone on the same rows, side by
 // side in one run: a training run (rows, scaling, training, model file)
 // against svm_train plus svm_save_model, and a prediction run (rows,
-// scaling, model load, predictions) against svm_load_model plus
-// svm_predict for every row; the library's runs at 1, 2 and 4 threads
-// (BARSVM_THREADS).  libsvm alone is Debian's svm.cpp without the
-// library's patches (libsvm_alone.h); it trains on one thread.  After the
-// usual table a summary gives the medians as ratios: the library's wall
-// time against libsvm alone's and against its own on one thread, the CPU
-// time of the whole process during the call (cpu_ms, all threads) against
-// libsvm alone's, and the heap's high-water marks during the call (peak_MB;
-// for libsvm alone with the rows it is handed, which the benchmark builds
-// beforehand).
+// scaling, model load, predictions) against the library's model load
+// (model_file_load: its check and svm_load_model) plus svm_predict for
+// every row; libsvm alone trains with the library's parameters
+// (training_parameters_fill); the library's runs at 1, 2 and 4 threads
+// (BARSVM_THREADS).  libsvm alone's training is Debian's svm.cpp without
+// the library's patches (libsvm_alone.h), on one thread.  After the usual
+// table a summary gives the medians as ratios: the library's wall time
+// against libsvm alone's and against its own on one thread, the CPU time
+// of the whole process during the call (cpu_ms, all threads) against
+// libsvm alone's, and the heap's high-water marks during the call
+// (peak_MB; for libsvm alone with the rows it is handed, which the
+// benchmark builds beforehand).
 //
 //   scripts/benchmark.sh [--benchmark_filter=Training ...]
 #include "barsvm.h"
@@ -19,7 +21,7 @@
 #include "test_support.h"
 
 #include "driver/rows.h"
-#include "model/libsvm_record.h"
+#include "model/model_file.h"
 #include "model/training.h"
 #include "scaling/scaling.h"
 
@@ -111,41 +113,6 @@ bool prediction_rows_build(ScaledRows *rows, const Runs &runs)
     return true;
 }
 
-// The parameters with which the library trains.
-struct svm_parameter library_parameters(double C)
-{
-    struct svm_parameter param = {};
-    param.svm_type = C_SVC;
-    param.kernel_type = RBF;
-    param.degree = 3;
-    param.gamma = 1.0 / FEATURE_COUNT;
-    param.cache_size = 100;
-    param.eps = 0.001;
-    param.C = C;
-    param.nu = 0.5;
-    param.p = 0.1;
-    param.shrinking = 1;
-    return param;
-}
-
-// svm_load_model of model_file.  The library's libsvm reads only the
-// stream that a record hands it, so the file is opened for it as libsvm's
-// own fopen would open it.
-struct svm_model *libsvm_load(const std::string &model_file)
-{
-    FILE *input = std::fopen(model_file.c_str(), "r");
-    if (input == nullptr)
-        return nullptr;
-    struct libsvm_record record;
-    libsvm_record_begin(&record, nullptr);
-    libsvm_record_read_from(&record, input);
-    struct svm_model *model = svm_load_model(model_file.c_str());
-    libsvm_record_keep(&record);
-    libsvm_record_end(&record);
-    std::fclose(input);
-    return model;
-}
-
 // What the timed calls of a benchmark took besides their wall time.
 struct Usage {
     size_t peak_bytes = 0;   // the highest of the heap's high-water marks
@@ -210,7 +177,8 @@ void TrainingLibsvm(benchmark::State &state)
         state.SkipWithError("no rows");
         return;
     }
-    struct svm_parameter param = library_parameters(runs.training.svm_c);
+    struct svm_parameter param;
+    training_parameters_fill(&param, runs.training.svm_c, runs.training.svm_gamma, FEATURE_COUNT);
     std::string model_file = runs.scratch.file("libsvm.mod");
     Usage usage;
     for (auto _ : state) {
@@ -287,8 +255,8 @@ void PredictionLibsvm(benchmark::State &state)
     for (auto _ : state) {
         state.SetIterationTime(timed(
             [&] {
-                struct svm_model *model = libsvm_load(model_file);
-                if (model == nullptr)
+                struct svm_model *model = nullptr;
+                if (model_file_load(model_file.c_str(), &model) != 0)
                     return;
                 for (int i = 0; i < count; i++)
                     predictions[(size_t)i] =

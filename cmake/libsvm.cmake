@@ -67,7 +67,7 @@ if(NOT libsvm_applied_stamp STREQUAL libsvm_patch_stamp)
 endif()
 
 # barsvm_libsvm_source(TARGET): compiles the patched svm.cpp into TARGET,
-# with src/model/libsvm_hooks.h forced in front of it; its symbols take the
+# with src/libsvm/libsvm_hooks.h forced in front of it; its symbols take the
 # target's visibility, so the shared library shows none of them.  libsvm's
 # own warnings are not ours to mend.  TARGET also gets libsvm's svm.h.
 add_library(barsvm_libsvm INTERFACE)
@@ -76,8 +76,8 @@ function(barsvm_libsvm_source target)
   set(source ${libsvm_patched_dir}/svm.cpp)
   target_sources(${target} PRIVATE ${source})
   set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES
-    COMPILE_OPTIONS "-include;${PROJECT_SOURCE_DIR}/src/model/libsvm_hooks.h;-w"
-    OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/src/model/libsvm_hooks.h;${PROJECT_SOURCE_DIR}/src/model/libsvm_memory.h;${PROJECT_SOURCE_DIR}/src/model/libsvm_stdio.h")
+    COMPILE_OPTIONS "-include;${PROJECT_SOURCE_DIR}/src/libsvm/libsvm_hooks.h;-w"
+    OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/src/libsvm/libsvm_hooks.h;${PROJECT_SOURCE_DIR}/src/libsvm/libsvm_memory.h;${PROJECT_SOURCE_DIR}/src/libsvm/libsvm_stdio.h")
   # Each kernel value comes from the same operations in the same order on
   # any number of threads, as in svm-train: no contraction into fused
   # multiply-adds, whatever the target offers.

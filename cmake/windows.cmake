@@ -39,12 +39,12 @@ if(CMAKE_CROSSCOMPILING_EMULATOR AND NOT EXISTS ${CMAKE_BINARY_DIR}/wine/system.
 endif()
 
 # barsvm_windows_dll(TARGET): TARGET becomes barsvm.dll, exporting exactly
-# the names of src/exports/barsvm.def (each export under its plain and its
+# the names of src/symbols/barsvm.def (each export under its plain and its
 # stdcall-decorated name) and importing nothing but Windows system DLLs:
 # a host machine has no mingw runtime, so libgcc, libstdc++ and winpthread
 # are linked in statically.
 function(barsvm_windows_dll target)
-  set(def_file ${PROJECT_SOURCE_DIR}/src/exports/barsvm.def)
+  set(def_file ${PROJECT_SOURCE_DIR}/src/symbols/barsvm.def)
   target_sources(${target} PRIVATE ${def_file})
   target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
   set_target_properties(${target} PROPERTIES

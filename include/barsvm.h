@@ -130,6 +130,26 @@ extern "C" {
 #define BARSVM_SELL (-1.0)
 #define BARSVM_NONE (-2.0)
 
+/* Scaling methods of Example5 (scaling_method); any other value scales
+   nothing. */
+#define BARSVM_SCALE_NONE 0
+#define BARSVM_SCALE_STANDARD 1       /* standardised by each call's own rows */
+#define BARSVM_SCALE_STANDARD_SAVED 2 /* by the training rows, saved in ".scl" */
+#define BARSVM_SCALE_RANGE 3          /* onto -1 ... 1 by each call's own rows */
+#define BARSVM_SCALE_RANGE_SAVED 4    /* by the training rows, saved in ".scl" */
+
+/* Export files of a training run (export_format); any other value exports
+   nothing. */
+#define BARSVM_EXPORT_NONE 0
+#define BARSVM_EXPORT_CSV_RAW 1    /* ".csv" with the unscaled series */
+#define BARSVM_EXPORT_CSV_SCALED 2 /* ".csv" with the scaled features */
+#define BARSVM_EXPORT_SPARSE 3     /* ".trn" and ".tst" in libsvm's format */
+
+/* Extra files of a run (extra_output); any other value writes none. */
+#define BARSVM_OUTPUT_NONE 0
+#define BARSVM_OUTPUT_REPORT 1 /* the report ".out" of a prediction run */
+#define BARSVM_OUTPUT_RANGES 2 /* the range files ".rg1" and ".rg2" */
+
 /*
  * Example5: one complete run
  * --------------------------
@@ -192,19 +212,22 @@ extern "C" {
  * scaling_method.  Before training and before prediction every feature
  * column is scaled:
  *
- *     1  the training rows, and separately the prediction rows, are each
- *        standardised, (x - mean) / standard deviation, by the statistics
- *        of the rows of that call (the sample standard deviation, divided by
- *        rows - 1, and 0 for a single row): a bar's prediction depends on
- *        the other bars predicted with it, so on predict_bars.
- *     2  the training rows as under 1; the prediction rows with the mean
- *        and standard deviation of the unscaled training rows, which a
- *        training run saves beside its model in base_name + ".scl": a
- *        bar's prediction depends on the model and its ".scl" alone.
- *     3  as 1, but mapped onto -1 ... 1 by the mid-range and half the range,
- *        (x - (max + min) / 2) / ((max - min) / 2); a prediction row may
- *        fall outside -1 ... 1 under 4.
- *     4  as 3, with the training rows' statistics saved in ".scl", as 2.
+ *     1  (BARSVM_SCALE_STANDARD) the training rows, and separately the
+ *        prediction rows, are each standardised, (x - mean) / standard
+ *        deviation, by the statistics of the rows of that call (the sample
+ *        standard deviation, divided by rows - 1, and 0 for a single row):
+ *        a bar's prediction depends on the other bars predicted with it,
+ *        so on predict_bars.
+ *     2  (BARSVM_SCALE_STANDARD_SAVED) the training rows as under 1; the
+ *        prediction rows with the mean and standard deviation of the
+ *        unscaled training rows, which a training run saves beside its
+ *        model in base_name + ".scl": a bar's prediction depends on the
+ *        model and its ".scl" alone.
+ *     3  (BARSVM_SCALE_RANGE) as 1, but mapped onto -1 ... 1 by the
+ *        mid-range and half the range, (x - (max + min) / 2) / ((max -
+ *        min) / 2); a prediction row may fall outside -1 ... 1 under 4.
+ *     4  (BARSVM_SCALE_RANGE_SAVED) as 3, with the training rows'
+ *        statistics saved in ".scl", as 2.
  *     any other value scales nothing, and a bar's prediction depends on
  *        the model alone.
  *
@@ -215,11 +238,13 @@ extern "C" {
  * Methods 1 and 3 neither write nor read a ".scl", and a stale one changes
  * nothing.
  *
- * extra_output 1 makes a prediction run (modes 2 and 3) write the report
- * ".out"; 2 makes a run write the statistics that it applied to the range
- * files ".rg1" (training rows) and ".rg2" (prediction rows).
- * export_format 1 or 2 makes a training run (modes 1 and 3) write ".csv",
- * 3 ".trn" and ".tst"; any other value nothing.  The files are described
+ * extra_output 1 (BARSVM_OUTPUT_REPORT) makes a prediction run (modes 2
+ * and 3) write the report ".out"; 2 (BARSVM_OUTPUT_RANGES) makes a run
+ * write the statistics that it applied to the range files ".rg1" (training
+ * rows) and ".rg2" (prediction rows).  export_format 1 or 2
+ * (BARSVM_EXPORT_CSV_RAW, BARSVM_EXPORT_CSV_SCALED) makes a training run
+ * (modes 1 and 3) write ".csv", 3 (BARSVM_EXPORT_SPARSE) ".trn" and ".tst";
+ * any other value nothing.  The files are described
  * below.
  *
  * Stages, and what is left after a failure.  A run goes through these

@@ -1,50 +1,52 @@
 /*
  * The library's failure lines.  Every text that a failure writes to stderr
- * is spelled once, in the tables of failure.cpp, and written by one of the
- * functions below: one whole line, ended by "\n".  Each returns -1, so that
- * a caller can end with `return failure_report(FAILURE_NO_MEMORY);`.
+ * is one line of FAILURE_LINES below and is written by one of the functions
+ * that follow it: one whole line, ended by "\n".  A text is a printf format
+ * whose conversions say what the caller passes: none, a subject (%s), a
+ * number (%d), or a number and then a subject.  Each function returns -1,
+ * so that a caller can end with `return failure_report(FAILURE_NO_MEMORY);`.
  */
 #ifndef BARSVM_BASE_FAILURE_H
 #define BARSVM_BASE_FAILURE_H
 
-/* The fixed lines. */
+/* XX(identifier, text) for every failure line. */
+#define FAILURE_LINES(XX)                                                                    \
+    XX(NO_MEMORY, "Not enough memory")                                                       \
+    XX(NO_TRAINING_ROWS, "no training rows")                                                 \
+    XX(NO_TRAINING_COLUMNS, "no training columns")                                           \
+    XX(NO_PREDICTION_COLUMNS, "no prediction columns")                                       \
+    XX(SVM_C_NOT_FINITE, "svm_c must be a finite number")                                    \
+    XX(SVM_GAMMA_NOT_FINITE, "svm_gamma must be a finite number")                            \
+    XX(POINT_SIZE_NOT_POSITIVE, "point_size must be a positive finite number")               \
+    XX(HORIZON_NEGATIVE, "horizon must be 0 or more")                                        \
+    XX(CANNOT_OPEN, "can't open file %s")                                                    \
+    XX(CANNOT_WRITE, "can't write file %s")                                                  \
+    XX(IS_NULL, "%s is null")                                                                \
+    XX(LIBSVM_REFUSAL, "%s")                                                                 \
+    XX(MODEL_WOULD_NOT_LOAD, "the trained model would not load; %s left as it was")          \
+    XX(ROW_NOT_FINITE, "training row %d holds a value that is not finite")                   \
+    XX(ROW_TOO_LARGE, "training row %d is too large for the RBF kernel")                     \
+    XX(BAR_TOO_LARGE, "bar %d: the scaled features are too large for the RBF kernel")        \
+    XX(SERIES_NOT_FINITE, "bar %d: %s is not a finite number")
+
 enum failure {
-    FAILURE_NO_MEMORY,               /* "Not enough memory": any allocation failure */
-    FAILURE_NO_TRAINING_ROWS,        /* "no training rows" */
-    FAILURE_NO_TRAINING_COLUMNS,     /* "no training columns" */
-    FAILURE_NO_PREDICTION_COLUMNS,   /* "no prediction columns" */
-    FAILURE_SVM_C_NOT_FINITE,        /* "svm_c must be a finite number" */
-    FAILURE_SVM_GAMMA_NOT_FINITE,    /* "svm_gamma must be a finite number" */
-    FAILURE_POINT_SIZE_NOT_POSITIVE, /* "point_size must be a positive finite number" */
-    FAILURE_HORIZON_NEGATIVE,        /* "horizon must be 0 or more" */
+#define FAILURE_IDENTIFIER(identifier, text) FAILURE_##identifier,
+    FAILURE_LINES(FAILURE_IDENTIFIER)
+#undef FAILURE_IDENTIFIER
     FAILURE_COUNT
 };
 
+/* A line without conversions. */
 int failure_report(enum failure failure);
 
-/* The lines about a subject that the caller names. */
-enum failure_about {
-    FAILURE_CANNOT_OPEN,    /* "can't open file NAME" */
-    FAILURE_CANNOT_WRITE,   /* "can't write file NAME" */
-    FAILURE_IS_NULL,        /* "NAME is null": a missing array of the host's */
-    FAILURE_LIBSVM_REFUSAL, /* the reason that libsvm gives, as it stands */
-    FAILURE_MODEL_WOULD_NOT_LOAD, /* "the trained model would not load; NAME left as it was" */
-    FAILURE_ABOUT_COUNT
-};
+/* A line about a subject that the caller names (a file, an array, libsvm's
+   own reason). */
+int failure_report_about(enum failure failure, const char *subject);
 
-int failure_report_about(enum failure_about failure, const char *subject);
+/* A line about a training row or a bar, by its number. */
+int failure_report_at(enum failure failure, int number);
 
-/* The lines about a training row or a bar, by its number. */
-enum failure_at {
-    FAILURE_ROW_NOT_FINITE,  /* "training row ROW holds a value that is not finite" */
-    FAILURE_ROW_TOO_LARGE,   /* "training row ROW is too large for the RBF kernel" */
-    FAILURE_BAR_TOO_LARGE,   /* "bar BAR: the scaled features are too large for the RBF kernel" */
-    FAILURE_AT_COUNT
-};
-
-int failure_report_at(enum failure_at failure, int number);
-
-/* "bar BAR: SERIES is not a finite number" */
-int failure_report_series_not_finite(int bar, const char *series);
+/* A line about a bar and a subject of it. */
+int failure_report_at_about(enum failure failure, int number, const char *subject);
 
 #endif

@@ -26,7 +26,7 @@
 #ifndef BARSVM_BASE_FILE_WRITER_H
 #define BARSVM_BASE_FILE_WRITER_H
 
-#include "base/file_system.h"
+#include "platform/platform.h"
 
 #include <stdio.h>
 

@@ -2,7 +2,7 @@
    its stages. */
 #include "barsvm.h"
 
-#include "base/c_locale.h"
+#include "platform/platform.h"
 #include "base/failure.h"
 #include "driver/export_files.h"
 #include "driver/file_name.h"
@@ -52,8 +52,8 @@ int check_arguments(const struct run_data *data, const struct run_options *optio
             return failure_report_about(FAILURE_IS_NULL, "low_price");
         if (bars->high_price == NULL)
             return failure_report_about(FAILURE_IS_NULL, "high_price");
-        if (bars->bar_stamp == NULL && (options->export_format == EXPORT_RAW_CSV ||
-                                        options->export_format == EXPORT_SCALED_CSV))
+        if (bars->bar_stamp == NULL && (options->export_format == BARSVM_EXPORT_CSV_RAW ||
+                                        options->export_format == BARSVM_EXPORT_CSV_SCALED))
             return failure_report_about(FAILURE_IS_NULL, "bar_stamp");
     }
     if (predicts(options->run_mode) && data->prediction_buffer == NULL)
@@ -66,18 +66,17 @@ int check_arguments(const struct run_data *data, const struct run_options *optio
    null after the line on stderr when either cannot be had. */
 struct svm_model *model_load(struct run_data *data, const struct run_options *options)
 {
-    char *file_name = data->file_name;
-    char statistics_file[FILE_NAME_SIZE];
-    file_name_make(file_name, options->base_name, ".mod");
+    char model_file[FILE_NAME_SIZE], statistics_file[FILE_NAME_SIZE];
+    file_name_make(model_file, options->base_name, ".mod");
     file_name_make(statistics_file, options->base_name, ".scl");
     int with_statistics = scaling_uses_training_statistics(options->scaling_method);
     struct svm_model *model;
     struct scaling_statistics statistics;
     int loaded = with_statistics
-                     ? model_file_load_with_statistics(file_name, statistics_file,
+                     ? model_file_load_with_statistics(model_file, statistics_file,
                                                        options->scaling_method, FEATURE_COUNT,
                                                        &model, &statistics)
-                     : model_file_load(file_name, &model);
+                     : model_file_load(model_file, &model);
     if (loaded == MODEL_FILE_NO_MEMORY) {
         failure_report(FAILURE_NO_MEMORY);
         return NULL;
@@ -85,13 +84,14 @@ struct svm_model *model_load(struct run_data *data, const struct run_options *op
     if (loaded != 0) {
         failure_report_about(FAILURE_CANNOT_OPEN, loaded == MODEL_FILE_STATISTICS_REFUSED
                                                       ? statistics_file
-                                                      : file_name);
+                                                      : model_file);
         return NULL;
     }
     if (with_statistics) {
-        file_name_make(file_name, options->base_name, ".rg2");
+        char range_file[FILE_NAME_SIZE];
+        file_name_make(range_file, options->base_name, ".rg2");
         scaling_statistics_apply(&statistics, data->prediction_matrix, data->prediction_rows,
-                                 options->extra_output, file_name);
+                                 options->extra_output, range_file);
         scaling_statistics_free(&statistics);
     }
     return model;
@@ -119,13 +119,14 @@ int predict_from_model_file(struct run_data *data, const struct run_options *opt
    svm_normalize_sample would) and are saved beside the model, so that the
    rows of a later prediction run are scaled with the very numbers that the
    model was trained with.  A statistic without memory stops the run. */
-int train_and_save(struct run_data *data, const struct run_options *options)
+int scale_and_train(struct run_data *data, const struct run_options *options)
 {
     struct scaling_statistics statistics = {};
     int saves_statistics = scaling_uses_training_statistics(options->scaling_method);
-    char *file_name = data->file_name;
-    char statistics_file[FILE_NAME_SIZE];
-    file_name_make(file_name, options->base_name, ".rg1");
+    char range_file[FILE_NAME_SIZE], model_file[FILE_NAME_SIZE], statistics_file[FILE_NAME_SIZE];
+    file_name_make(range_file, options->base_name, ".rg1");
+    file_name_make(model_file, options->base_name, ".mod");
+    file_name_make(statistics_file, options->base_name, ".scl");
     if (saves_statistics) {
         scaling_statistics_take(&statistics, data->training_matrix, data->training_rows,
                                 FEATURE_COUNT, options->scaling_method);
@@ -134,19 +135,17 @@ int train_and_save(struct run_data *data, const struct run_options *options)
             return failure_report(FAILURE_NO_MEMORY);
         }
         scaling_statistics_apply(&statistics, data->training_matrix, data->training_rows,
-                                 options->extra_output, file_name);
+                                 options->extra_output, range_file);
     } else if (svm_normalize_sample(data->training_matrix, FEATURE_COUNT, data->training_rows,
                                     options->scaling_method, options->extra_output,
-                                    file_name) != 0) {
+                                    range_file) != 0) {
         return -1;
     }
-    file_name_make(file_name, options->base_name, ".mod");
-    file_name_make(statistics_file, options->base_name, ".scl");
     int result = training_rows_check(data, options->horizon);
     if (result == 0)
         result = svm_create_model_with_statistics(
             data->label_vector, data->training_matrix, FEATURE_COUNT, data->training_rows,
-            file_name, options->svm_c, options->svm_gamma, statistics_file,
+            model_file, options->svm_c, options->svm_gamma, statistics_file,
             saves_statistics ? &statistics : NULL);
     scaling_statistics_free(&statistics);
     return result;
@@ -172,42 +171,45 @@ int run(struct run_data *data, const struct run_options *options)
     if (trains(run_mode) && training_rows == 0)
         return failure_report(FAILURE_NO_TRAINING_ROWS);
 
-    /* 2. and 3. The rows, then the series values that they read, before
-       scaling can spread a NaN. */
+    /* 2. The rows, then the series values that they read, before scaling
+       can spread a NaN. */
     if (trains(run_mode)) {
         data->training_rows = (int)training_rows;
         if (rows_build_training(data, &data->bars, &rule, options->point_size) != 0)
             return failure_report(FAILURE_NO_MEMORY);
-        if (history_check(&data->bars, options->horizon, data->training_rows) != 0)
+        if (series_check(&data->bars, options->horizon, data->training_rows) != 0)
             return -1;
     }
     if (predicts(run_mode)) {
         data->prediction_rows = (int)prediction_rows;
         if (rows_build_prediction(data, &data->bars, options->point_size) != 0)
             return failure_report(FAILURE_NO_MEMORY);
-        if (history_check(&data->bars, 0, data->prediction_rows) != 0)
+        if (series_check(&data->bars, 0, data->prediction_rows) != 0)
             return -1;
     }
 
-    /* 4. and 5. Scaling and model.  Under scaling methods 1 and 3 the
-       prediction rows take their own statistics; under 2 and 4 those that
-       the training run saved beside its model, as it loads (run mode 3 too,
-       which predicts from the files that it has just written).  base_name
-       was checked to fit file_name. */
+    /* 3. Under scaling methods 1 and 3 the prediction rows take their own
+       statistics; under 2 and 4 those that the training run saved beside
+       its model, as it loads in stage 5 (run mode 3 too, which predicts
+       from the files that it has just written).  base_name was checked to
+       fit every file name of the run. */
     if (predicts(run_mode) && !scaling_uses_training_statistics(options->scaling_method)) {
-        file_name_make(data->file_name, options->base_name, ".rg2");
+        char range_file[FILE_NAME_SIZE];
+        file_name_make(range_file, options->base_name, ".rg2");
         if (svm_normalize_test(NULL, data->prediction_matrix, FEATURE_COUNT, 0,
                                data->prediction_rows, options->scaling_method,
-                               options->extra_output, data->file_name) != 0)
+                               options->extra_output, range_file) != 0)
             return -1;
     }
-    if (trains(run_mode) && train_and_save(data, options) != 0)
+    /* 4. Training. */
+    if (trains(run_mode) && scale_and_train(data, options) != 0)
         return -1;
+    /* 5. Prediction. */
     if (predicts(run_mode) && predict_from_model_file(data, options) != 0)
         return -1;
 
     /* 6. Report. */
-    if (predicts(run_mode) && options->extra_output == 1 &&
+    if (predicts(run_mode) && options->extra_output == BARSVM_OUTPUT_REPORT &&
         report_write(data, options->base_name) != 0)
         return -1;
 

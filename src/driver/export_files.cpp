@@ -1,5 +1,6 @@
 #include "driver/export_files.h"
 
+#include "barsvm.h"
 #include "driver/output_file.h"
 
 namespace {
@@ -27,10 +28,10 @@ void raw_series(double *values, const struct host_bars *bars, int bar)
 int write_csv(struct run_data *data, const struct run_options *options)
 {
     struct file_writer file;
-    if (output_file_begin(&file, data->file_name, options->base_name, ".csv",
-                          options->base_name) != 0)
+    char file_name[FILE_NAME_SIZE];
+    if (output_file_begin(&file, file_name, options->base_name, ".csv", options->base_name) != 0)
         return -1;
-    int raw_export = options->export_format == EXPORT_RAW_CSV;
+    int raw_export = options->export_format == BARSVM_EXPORT_CSV_RAW;
     for (int j = 0; j < data->training_rows; j++) {
         int bar = options->horizon + j;
         double raw[FEATURE_COUNT];
@@ -45,9 +46,10 @@ int write_csv(struct run_data *data, const struct run_options *options)
 /* rows lines of libsvm's sparse format, all 27 features, zeros included;
    labels null writes the label field 0. */
 int write_sparse(const double *labels, const double *const *matrix, int rows,
-                 const char *base_name, const char *extension, char *file_name)
+                 const char *base_name, const char *extension)
 {
     struct file_writer file;
+    char file_name[FILE_NAME_SIZE];
     if (output_file_begin(&file, file_name, base_name, extension, NULL) != 0)
         return -1;
     for (int j = 0; j < rows; j++) {
@@ -64,15 +66,15 @@ int write_sparse(const double *labels, const double *const *matrix, int rows,
 int export_files_write(struct run_data *data, const struct run_options *options)
 {
     switch (options->export_format) {
-    case EXPORT_RAW_CSV:
-    case EXPORT_SCALED_CSV:
+    case BARSVM_EXPORT_CSV_RAW:
+    case BARSVM_EXPORT_CSV_SCALED:
         return write_csv(data, options);
-    case EXPORT_SPARSE:
+    case BARSVM_EXPORT_SPARSE:
         if (write_sparse(data->label_vector, data->training_matrix, data->training_rows,
-                         options->base_name, ".trn", data->file_name) != 0)
+                         options->base_name, ".trn") != 0)
             return -1;
         return write_sparse(NULL, data->prediction_matrix, data->prediction_rows,
-                            options->base_name, ".tst", data->file_name);
+                            options->base_name, ".tst");
     default:
         return 0;
     }

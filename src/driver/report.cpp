@@ -6,7 +6,8 @@
 int report_write(struct run_data *data, const char *base_name)
 {
     struct file_writer file;
-    if (output_file_begin(&file, data->file_name, base_name, ".out", NULL) != 0)
+    char file_name[FILE_NAME_SIZE];
+    if (output_file_begin(&file, file_name, base_name, ".out", NULL) != 0)
         return -1;
     int buy = 0, sell = 0, none = 0;
     for (int j = 0; j < data->prediction_rows; j++) {

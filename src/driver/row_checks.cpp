@@ -5,14 +5,14 @@
 
 #include <math.h>
 
-int history_check(const struct host_bars *bars, int first_bar, int rows)
+int series_check(const struct host_bars *bars, int first_bar, int rows)
 {
     /* In 64 bits, so that the sum cannot overflow. */
     long long end = rows > 0 ? (long long)first_bar + rows + 2 : first_bar;
     for (int bar = first_bar; bar < end; bar++)
         for (int s = 0; s < SERIES_COUNT; s++)
             if (!isfinite(bars->series[s][bar]))
-                return failure_report_series_not_finite(bar, series_name(s));
+                return failure_report_at_about(FAILURE_SERIES_NOT_FINITE, bar, series_name(s));
     return 0;
 }
 

@@ -1,6 +1,6 @@
-/* What a run's rows must hold before they go on: finite feature series
-   before the rows are built from them, and scaled training rows that the
-   kernel can take. */
+/* What a run's rows must hold before they go on: finite values in the
+   feature series that the rows were built from, checked before the rows
+   are scaled, and scaled training rows that the kernel can take. */
 #ifndef BARSVM_DRIVER_ROW_CHECKS_H
 #define BARSVM_DRIVER_ROW_CHECKS_H
 
@@ -13,7 +13,7 @@
    "bar <bar>: <series> is not a finite number" for the first such value,
    the newest bar first and the series in parameter order, and returns -1.
    Checked before scaling, which would spread a NaN over every row. */
-int history_check(const struct host_bars *bars, int first_bar, int rows);
+int series_check(const struct host_bars *bars, int first_bar, int rows);
 
 /* 0 when no scaled training row is too large for the RBF kernel (see
    training_row_too_large).  Otherwise prints "bar <bar>: the scaled

@@ -29,9 +29,6 @@ struct run_data {
     dmx prediction_matrix;
     struct host_bars bars;
     double *prediction_buffer; /* the host's: one prediction per prediction row */
-    /* The name of the file that a stage reads or writes, base_name followed
-       by its extension; one name at a time. */
-    char file_name[FILE_NAME_SIZE];
 };
 
 void run_data_free(struct run_data *data);

@@ -14,10 +14,10 @@ struct run_options {
     const char *base_name; /* every file of the run is base_name + an extension */
     double svm_c;         /* C and gamma of the training (gamma 0: 1 / 27) */
     double svm_gamma;
-    int export_format;    /* export_files.h */
-    int scaling_method;   /* scaling/scaling.h */
+    int export_format;    /* BARSVM_EXPORT_* */
+    int scaling_method;   /* BARSVM_SCALE_* */
     int run_mode;         /* BARSVM_TRAIN, BARSVM_PREDICT or BARSVM_TRAIN_AND_PREDICT */
-    int extra_output;     /* 1 the report, 2 the range files */
+    int extra_output;     /* BARSVM_OUTPUT_* */
 };
 
 #endif

@@ -1,9 +1,8 @@
 /* The gFile exports: the rules that hold on every platform, the handle
-   checks (handle_table.h), then the platform's own call (host_file.h). */
+   checks (handle_table.h), then the platform's own call (platform/platform.h). */
 #include "barsvm.h"
 
 #include "hostfile/handle_table.h"
-#include "hostfile/host_file.h"
 
 /* The text that gFileRead hands back: the bytes read and a terminating zero,
    so at most one byte less than the buffer. */
@@ -15,8 +14,8 @@ extern "C" BARSVM_API int BARSVM_CALL gFileOpen(const char *path, int mode)
        for any other value. */
     if (mode < 1 || mode > 3)
         return -1;
-    host_file file = host_file_open(path, mode);
-    if (file == HOST_FILE_NONE)
+    platform_file file = host_file_open(path, mode);
+    if (file == PLATFORM_FILE_NONE)
         return -1;
     return handle_table_add(file);
 }
@@ -28,7 +27,7 @@ extern "C" BARSVM_API int BARSVM_CALL gFileClose(int handle)
 
 extern "C" BARSVM_API int BARSVM_CALL gFileWrite(int handle, const char *text)
 {
-    host_file file;
+    platform_file file;
     if (!handle_table_use(handle, &file))
         return 0;
     int result = host_file_write(file, text);
@@ -47,7 +46,7 @@ extern "C" BARSVM_API const char *BARSVM_CALL gFileRead(int handle, int count)
        reads as much as fits. */
     unsigned wanted = count < 0 || (unsigned)count > longest ? longest : (unsigned)count;
     unsigned got = 0;
-    host_file file;
+    platform_file file;
     if (handle_table_use(handle, &file)) {
         got = host_file_read(file, text, wanted);
         handle_table_done(handle);
@@ -59,7 +58,7 @@ extern "C" BARSVM_API const char *BARSVM_CALL gFileRead(int handle, int count)
 extern "C" BARSVM_API unsigned int BARSVM_CALL gFileSeek(int handle, int distance,
                                                          int origin)
 {
-    host_file file;
+    platform_file file;
     if (!handle_table_use(handle, &file))
         return HOST_FILE_BAD_POSITION;
     unsigned position = host_file_seek(file, distance, origin);
@@ -74,7 +73,7 @@ extern "C" BARSVM_API int BARSVM_CALL gFileDelete(const char *path)
 
 extern "C" BARSVM_API unsigned int BARSVM_CALL gFileSize(int handle)
 {
-    host_file file;
+    platform_file file;
     if (!handle_table_use(handle, &file))
         return HOST_FILE_BAD_POSITION;
     unsigned size = host_file_size(file);

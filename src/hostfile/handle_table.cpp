@@ -12,7 +12,7 @@ enum { SLOT_BITS = 12, SLOT_COUNT = 1 << SLOT_BITS, GENERATION_MASK = (1 << 19) 
 enum slot_state { SLOT_FREE, SLOT_OPEN, SLOT_CLOSING };
 
 struct slot {
-    host_file file;
+    platform_file file;
     unsigned generation;
     int users;     /* operations between handle_table_use and _done */
     int state;
@@ -22,6 +22,9 @@ static struct {
     struct slot slots[SLOT_COUNT];
     unsigned next; /* where the search for a free slot starts */
 } table;
+
+/* Held for a few instructions at a time, never across a system call. */
+static struct platform_lock table_lock = PLATFORM_LOCK_INIT;
 
 static struct slot *open_slot(int handle)
 {
@@ -35,14 +38,14 @@ static struct slot *open_slot(int handle)
 /* Frees a slot whose file has been closed. */
 static void slot_release(struct slot *slot)
 {
-    handle_table_lock();
+    platform_lock_acquire(&table_lock);
     slot->state = SLOT_FREE;
-    handle_table_unlock();
+    platform_lock_release(&table_lock);
 }
 
-int handle_table_add(host_file file)
+int handle_table_add(platform_file file)
 {
-    handle_table_lock();
+    platform_lock_acquire(&table_lock);
     for (unsigned tried = 0; tried < SLOT_COUNT; tried++) {
         unsigned index = (table.next + tried) % SLOT_COUNT;
         struct slot *slot = &table.slots[index];
@@ -54,23 +57,23 @@ int handle_table_add(host_file file)
         slot->state = SLOT_OPEN;
         table.next = index + 1;
         int handle = (int)(slot->generation << SLOT_BITS | index);
-        handle_table_unlock();
+        platform_lock_release(&table_lock);
         return handle;
     }
-    handle_table_unlock();
-    host_file_close(file);
+    platform_lock_release(&table_lock);
+    file_close(file);
     return -1;
 }
 
-int handle_table_use(int handle, host_file *file)
+int handle_table_use(int handle, platform_file *file)
 {
-    handle_table_lock();
+    platform_lock_acquire(&table_lock);
     struct slot *slot = open_slot(handle);
     if (slot != NULL) {
         slot->users++;
         *file = slot->file;
     }
-    handle_table_unlock();
+    platform_lock_release(&table_lock);
     if (slot == NULL)
         host_file_not_open();
     return slot != NULL;
@@ -79,18 +82,18 @@ int handle_table_use(int handle, host_file *file)
 void handle_table_done(int handle)
 {
     struct slot *slot = &table.slots[handle & (SLOT_COUNT - 1)];
-    handle_table_lock();
+    platform_lock_acquire(&table_lock);
     int last = --slot->users == 0 && slot->state == SLOT_CLOSING;
-    handle_table_unlock();
+    platform_lock_release(&table_lock);
     if (last) {
-        host_file_close(slot->file);
+        file_close(slot->file);
         slot_release(slot);
     }
 }
 
 int handle_table_close(int handle)
 {
-    handle_table_lock();
+    platform_lock_acquire(&table_lock);
     struct slot *slot = open_slot(handle);
     int now = 0;
     if (slot != NULL) {
@@ -99,14 +102,14 @@ int handle_table_close(int handle)
         slot->state = SLOT_CLOSING;
         now = slot->users == 0;
     }
-    handle_table_unlock();
+    platform_lock_release(&table_lock);
     if (slot == NULL) {
         host_file_not_open();
         return 0;
     }
     if (!now)
         return 1;
-    int closed = host_file_close(slot->file);
+    int closed = file_close(slot->file);
     slot_release(slot);
     return closed;
 }

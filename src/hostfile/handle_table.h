@@ -19,16 +19,16 @@
 #ifndef BARSVM_HOSTFILE_HANDLE_TABLE_H
 #define BARSVM_HOSTFILE_HANDLE_TABLE_H
 
-#include "hostfile/host_file.h"
+#include "platform/platform.h"
 
 /* Enters file, just opened, into a free slot and returns its handle, a
    number of 4096 or more; -1, with file closed, when every slot is taken. */
-int handle_table_add(host_file file);
+int handle_table_add(platform_file file);
 
 /* Finds handle's file for one operation and writes it to *file: 1, with the
    slot held until handle_table_done; 0, with the platform's error code set
    as for a handle that is not open, when handle is not an open handle. */
-int handle_table_use(int handle, host_file *file);
+int handle_table_use(int handle, platform_file *file);
 
 /* Ends the operation that handle_table_use began on handle. */
 void handle_table_done(int handle);

@@ -3,7 +3,7 @@
  * here and holds the model lock, the one piece of state that training and
  * prediction keep across threads: libsvm's loader reads lines into a static
  * buffer and parses them with strtok.  Both run with the calling thread in
- * the "C" locale (c_locale.h); libsvm's own switch of the process locale is
+ * the "C" locale (c_locale_enter); libsvm's own switch of the process locale is
  * made a no-op (libsvm_stdio.h).  The rename that ends a save is inside the
  * lock too.  A load reads the file into memory first, and the check and
  * libsvm's loader then read those bytes.  The statistics file beside a
@@ -17,16 +17,15 @@
  */
 #include "model/model_file.h"
 
-#include "base/c_locale.h"
 #include "base/failure.h"
+#include "base/file_read.h"
 #include "base/file_writer.h"
-#include "model/file_read.h"
-#include "model/libsvm_record.h"
-#include "model/memory_stream.h"
-#include "model/model_fingerprint.h"
+#include "libsvm/libsvm_record.h"
+#include "libsvm/libsvm_stdio.h"
 #include "model/model_check.h"
-#include "model/platform.h"
+#include "model/model_fingerprint.h"
 #include "model/saved_statistics.h"
+#include "platform/platform.h"
 #include "scaling/statistics_file.h"
 
 #include <stdio.h>
@@ -35,6 +34,8 @@
 #include <new>
 
 namespace {
+
+struct platform_lock model_lock = PLATFORM_LOCK_INIT;
 
 /* The check of a saved model before it replaces the earlier one, with the
    name of its temporary file: 1 when a load would accept it and it may be
@@ -79,7 +80,7 @@ int libsvm_load(const char *model_file, FILE *stream, struct svm_model **model)
 {
     struct libsvm_record record;
     libsvm_record_begin(&record, NULL);
-    libsvm_record_read_from(&record, stream);
+    FILE *input_before = libsvm_input_set(stream);
     int result = MODEL_FILE_REFUSED;
     try {
         *model = svm_load_model(model_file);
@@ -91,6 +92,7 @@ int libsvm_load(const char *model_file, FILE *stream, struct svm_model **model)
         *model = NULL;
         result = MODEL_FILE_NO_MEMORY;
     }
+    libsvm_input_set(input_before);
     libsvm_record_end(&record);
     return result;
 }
@@ -153,9 +155,9 @@ int model_file_save_with_statistics(const char *model_file, const struct svm_mod
     struct c_locale_scope locale;
     if (c_locale_enter(&locale) != 0)
         return failure_report(FAILURE_NO_MEMORY);
-    model_lock_acquire();
+    platform_lock_acquire(&model_lock);
     int result = save_locked(model_file, model, statistics_file, statistics);
-    model_lock_release();
+    platform_lock_release(&model_lock);
     c_locale_leave(&locale);
     return result;
 }
@@ -171,9 +173,9 @@ int model_file_load(const char *model_file, struct svm_model **model)
     struct c_locale_scope locale;
     int result = MODEL_FILE_NO_MEMORY;
     if (c_locale_enter(&locale) == 0) {
-        model_lock_acquire();
+        platform_lock_acquire(&model_lock);
         result = load_locked(model_file, bytes, length, model);
-        model_lock_release();
+        platform_lock_release(&model_lock);
         c_locale_leave(&locale);
     }
     free(bytes);
@@ -191,10 +193,10 @@ int model_file_load_with_statistics(const char *model_file, const char *statisti
     struct c_locale_scope locale;
     if (c_locale_enter(&locale) != 0)
         return MODEL_FILE_NO_MEMORY;
-    model_lock_acquire();
+    platform_lock_acquire(&model_lock);
     int result = load_with_statistics_locked(model_file, statistics_file, scaling_method,
                                              columns, model, statistics);
-    model_lock_release();
+    platform_lock_release(&model_lock);
     c_locale_leave(&locale);
     return result;
 }

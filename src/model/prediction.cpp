@@ -2,8 +2,8 @@
 
 #include "base/allocation.h"
 #include "base/failure.h"
-#include "model/libsvm_record.h"
-#include "model/thread_team.h"
+#include "libsvm/libsvm_record.h"
+#include "threads/thread_team.h"
 
 #include <stdlib.h>
 

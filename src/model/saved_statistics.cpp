@@ -1,7 +1,7 @@
 #include "model/saved_statistics.h"
 
 #include "base/file_writer.h"
-#include "model/file_read.h"
+#include "base/file_read.h"
 #include "model/model_fingerprint.h"
 #include "scaling/statistics_file.h"
 

@@ -2,8 +2,8 @@
 
 #include "base/allocation.h"
 #include "base/failure.h"
-#include "model/kernel_columns.h"
-#include "model/libsvm_record.h"
+#include "libsvm/kernel_columns.h"
+#include "libsvm/libsvm_record.h"
 #include "model/model_file.h"
 
 #include <float.h>
@@ -13,9 +13,7 @@
 
 #include <new>
 
-namespace {
-
-void parameter_fill(struct svm_parameter *param, double C, double gamma, int columns)
+void training_parameters_fill(struct svm_parameter *param, double C, double gamma, int columns)
 {
     param->svm_type = C_SVC;
     param->kernel_type = RBF;
@@ -34,6 +32,8 @@ void parameter_fill(struct svm_parameter *param, double C, double gamma, int col
     param->shrinking = 1;
     param->probability = 0;
 }
+
+namespace {
 
 /* The first row whose label or one of whose samples is not finite, or -1.
    libsvm would train on it without complaint and produce nonsense. */
@@ -205,7 +205,7 @@ int svm_create_model_with_statistics(const double *labels, const double *const *
     if (arguments_check(labels, samples, columns, rows, C, gamma) != 0)
         return -1;
     struct svm_parameter param;
-    parameter_fill(&param, C, gamma, columns);
+    training_parameters_fill(&param, C, gamma, columns);
     struct training_set set;
     if (training_set_build(&set, labels, samples, columns, rows) != 0)
         return failure_report(FAILURE_NO_MEMORY);

@@ -38,6 +38,11 @@ void training_set_free(struct training_set *set);
    one row beyond it gives NaN already as the kernel of itself. */
 int training_row_too_large(const double *sample, int columns);
 
+/* The parameters of every training: a C-SVC with the RBF kernel, C and
+   gamma as given (a gamma of 0, or -0.0, becomes 1 / columns), libsvm's
+   defaults otherwise, shrinking on, no probability model. */
+void training_parameters_fill(struct svm_parameter *param, double C, double gamma, int columns);
+
 /* Trains a C-SVC with the RBF kernel on rows x columns samples and their
    labels with the given C and gamma (a gamma of 0, or -0.0, becomes
    1 / columns) and saves the model to model_file, which is replaced only

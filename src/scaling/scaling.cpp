@@ -1,5 +1,6 @@
 #include "scaling/scaling.h"
 
+#include "barsvm.h"
 #include "base/failure.h"
 #include "scaling/range_file.h"
 #include "scaling/statistics.h"
@@ -8,16 +9,16 @@
 
 namespace {
 
-const int write_range_file = 2;
-
 int standardises(int scaling_method)
 {
-    return scaling_method == 1 || scaling_method == 2;
+    return scaling_method == BARSVM_SCALE_STANDARD ||
+           scaling_method == BARSVM_SCALE_STANDARD_SAVED;
 }
 
 int range_scales(int scaling_method)
 {
-    return scaling_method == 3 || scaling_method == 4;
+    return scaling_method == BARSVM_SCALE_RANGE ||
+           scaling_method == BARSVM_SCALE_RANGE_SAVED;
 }
 
 /* Scales target with the statistics of source, taken before target
@@ -40,12 +41,15 @@ int scale_by(dmx target, int target_rows, const double *const *source, int sourc
 
 int scaling_uses_training_statistics(int scaling_method)
 {
-    return scaling_method == 2 || scaling_method == 4;
+    return scaling_method == BARSVM_SCALE_STANDARD_SAVED ||
+           scaling_method == BARSVM_SCALE_RANGE_SAVED;
 }
 
 int scaling_field_count(int scaling_method)
 {
-    return standardises(scaling_method) ? 2 : range_scales(scaling_method) ? 4 : 0;
+    return standardises(scaling_method)   ? STATISTIC_DEVIATION + 1
+           : range_scales(scaling_method) ? STATISTIC_MIDRANGE + 1
+                                          : 0;
 }
 
 void scaling_statistics_take(struct scaling_statistics *statistics, const double *const *source,
@@ -58,13 +62,13 @@ void scaling_statistics_take(struct scaling_statistics *statistics, const double
         statistics->fields[k] = NULL;
     dvec *fields = statistics->fields;
     if (standardises(scaling_method)) {
-        fields[0] = fmx_mean(source, rows, columns);
-        fields[1] = fmx_std(source, rows, columns);
+        fields[STATISTIC_MEAN] = fmx_mean(source, rows, columns);
+        fields[STATISTIC_DEVIATION] = fmx_std(source, rows, columns);
     } else if (range_scales(scaling_method)) {
-        fields[2] = fmx_range(source, rows, columns);
-        fields[3] = fmx_midrange(source, rows, columns);
-        fields[0] = fmx_min(source, rows, columns);
-        fields[1] = fmx_max(source, rows, columns);
+        fields[STATISTIC_RANGE] = fmx_range(source, rows, columns);
+        fields[STATISTIC_MIDRANGE] = fmx_midrange(source, rows, columns);
+        fields[STATISTIC_MINIMUM] = fmx_min(source, rows, columns);
+        fields[STATISTIC_MAXIMUM] = fmx_max(source, rows, columns);
     }
 }
 
@@ -81,11 +85,12 @@ void scaling_statistics_apply(const struct scaling_statistics *statistics, dmx t
 {
     const double *const *fields = statistics->fields;
     if (standardises(statistics->scaling_method))
-        fmx_prenorm(target, rows, statistics->columns, fields[0], fields[1], extra_output,
-                    range_file_name);
+        fmx_prenorm(target, rows, statistics->columns, fields[STATISTIC_MEAN],
+                    fields[STATISTIC_DEVIATION], extra_output, range_file_name);
     else if (range_scales(statistics->scaling_method))
-        fmx_prenorm_range(target, rows, statistics->columns, fields[2], fields[3], fields[0],
-                          fields[1], extra_output, range_file_name);
+        fmx_prenorm_range(target, rows, statistics->columns, fields[STATISTIC_RANGE],
+                          fields[STATISTIC_MIDRANGE], fields[STATISTIC_MINIMUM],
+                          fields[STATISTIC_MAXIMUM], extra_output, range_file_name);
 }
 
 void scaling_statistics_free(struct scaling_statistics *statistics)
@@ -127,7 +132,7 @@ void fmx_prenorm(dmx matrix, int rows, int columns, const double *shift, const d
                     x /= scale[j];
                 matrix[i][j] = x;
             }
-    if (extra_output == write_range_file) {
+    if (extra_output == BARSVM_OUTPUT_RANGES) {
         const double *const fields[] = {shift, scale};
         range_file_write(range_file_name, columns, fields, 2);
     }
@@ -145,7 +150,7 @@ void fmx_prenorm_range(dmx matrix, int rows, int columns, const double *range,
                     x /= range[j] / 2.0;
                 matrix[i][j] = x;
             }
-    if (extra_output == write_range_file) {
+    if (extra_output == BARSVM_OUTPUT_RANGES) {
         const double *const fields[] = {minimum, maximum, range, midrange};
         range_file_write(range_file_name, columns, fields, 4);
     }

@@ -2,11 +2,12 @@
  * Scaling of the feature columns, in place, and the range files that record
  * the statistics applied.
  *
- * scaling_method selects the scaling: 1 and 2 standardise each column by a
- * mean and a sample standard deviation, 3 and 4 range-scale it by a
- * mid-range and half the range; any other value changes nothing.  For the
- * prediction rows, 1 and 3 take the statistics of the prediction matrix
- * itself and 2 and 4 those of the training matrix.  With extra_output 2 the
+ * scaling_method selects the scaling (the BARSVM_SCALE_* constants of
+ * barsvm.h): 1 and 2 standardise each column by a mean and a sample
+ * standard deviation, 3 and 4 range-scale it by a mid-range and half the
+ * range; any other value changes nothing.  For the prediction rows, 1 and 3
+ * take the statistics of the prediction matrix itself and 2 and 4 those of
+ * the training matrix.  With extra_output 2 (BARSVM_OUTPUT_RANGES) the
  * statistics applied are written to range_file_name: "mean\tstd" per column
  * for standardisation, "min\tmax\trange\tmidrange" for range scaling.
  *
@@ -46,10 +47,21 @@ int scaling_uses_training_statistics(int scaling_method);
 
 enum { SCALING_FIELDS_MAX = 4 };
 
-/* The per-column statistics that a scaling applies, in the order of its
-   range-file lines: mean and standard deviation for standardisation
-   (field_count 2), minimum, maximum, range and mid-range for range scaling
-   (4); field_count 0 for a method that scales nothing.  A statistic that
+/* The fields of the statistics, in the order of the range-file lines: for
+   standardisation (field_count 2) the mean and the standard deviation, for
+   range scaling (4) the minimum, the maximum, the range and the
+   mid-range. */
+enum statistic_field {
+    STATISTIC_MEAN = 0,
+    STATISTIC_DEVIATION = 1,
+    STATISTIC_MINIMUM = 0,
+    STATISTIC_MAXIMUM = 1,
+    STATISTIC_RANGE = 2,
+    STATISTIC_MIDRANGE = 3
+};
+
+/* The per-column statistics that a scaling applies, by statistic_field;
+   field_count 0 for a method that scales nothing.  A statistic that
    could not be had is null.  The fields belong to the structure. */
 struct scaling_statistics {
     int scaling_method;

@@ -1,5 +1,6 @@
 // The export files: every layout byte for byte, the formats that write
 // nothing and the files that cannot be opened.
+#include "barsvm.h"
 #include "driver/export_files.h"
 
 #include "test_support.h"
@@ -106,15 +107,15 @@ const char prediction_sparse[] =
 TEST_F(ExportFiles, WritesEachLayoutByteForByte)
 {
     int result;
-    EXPECT_EQ("", write(EXPORT_RAW_CSV, &result));
+    EXPECT_EQ("", write(BARSVM_EXPORT_CSV_RAW, &result));
     EXPECT_EQ(0, result);
     EXPECT_EQ(text_file_bytes(raw_csv), contents(".csv"));
 
-    EXPECT_EQ("", write(EXPORT_SCALED_CSV, &result));
+    EXPECT_EQ("", write(BARSVM_EXPORT_CSV_SCALED, &result));
     EXPECT_EQ(0, result);
     EXPECT_EQ(text_file_bytes(scaled_csv), contents(".csv"));
 
-    EXPECT_EQ("", write(EXPORT_SPARSE, &result));
+    EXPECT_EQ("", write(BARSVM_EXPORT_SPARSE, &result));
     EXPECT_EQ(0, result);
     EXPECT_EQ(text_file_bytes(training_sparse), contents(".trn"));
     EXPECT_EQ(text_file_bytes(prediction_sparse), contents(".tst"));
@@ -124,7 +125,7 @@ TEST_F(ExportFiles, RawLayoutDoesNotReadTheScaledRows)
 {
     data.training_matrix = nullptr;
     int result;
-    write(EXPORT_RAW_CSV, &result);
+    write(BARSVM_EXPORT_CSV_RAW, &result);
     EXPECT_EQ(0, result);
     EXPECT_EQ(text_file_bytes(raw_csv), contents(".csv"));
 }
@@ -135,7 +136,7 @@ TEST_F(ExportFiles, RowsThatDoNotExistGiveEmptyFiles)
     data.prediction_rows = 0;
     data.prediction_matrix = nullptr;
     int result;
-    write(EXPORT_SPARSE, &result);
+    write(BARSVM_EXPORT_SPARSE, &result);
     EXPECT_EQ(0, result);
     EXPECT_EQ(text_file_bytes(training_sparse), contents(".trn"));
     EXPECT_TRUE(file_exists(base_name + ".tst"));
@@ -144,12 +145,12 @@ TEST_F(ExportFiles, RowsThatDoNotExistGiveEmptyFiles)
     data.training_rows = 0;
     data.label_vector = nullptr;
     data.training_matrix = nullptr;
-    for (int format : {EXPORT_RAW_CSV, EXPORT_SCALED_CSV, EXPORT_SPARSE}) {
+    for (int format : {BARSVM_EXPORT_CSV_RAW, BARSVM_EXPORT_CSV_SCALED, BARSVM_EXPORT_SPARSE}) {
         write_file(base_name + ".csv", "old");
         write_file(base_name + ".trn", "old");
         write(format, &result);
         EXPECT_EQ(0, result);
-        EXPECT_EQ("", contents(format == EXPORT_SPARSE ? ".trn" : ".csv")) << format;
+        EXPECT_EQ("", contents(format == BARSVM_EXPORT_SPARSE ? ".trn" : ".csv")) << format;
     }
 }
 
@@ -171,9 +172,9 @@ TEST_F(ExportFiles, AFileThatCannotBeOpenedIsReported)
         int format;
         std::string message;
     } cases[] = {
-        {EXPORT_RAW_CSV, "can't open file " + base_name + "\n"},
-        {EXPORT_SCALED_CSV, "can't open file " + base_name + "\n"},
-        {EXPORT_SPARSE, "can't open file " + base_name + ".trn\n"},
+        {BARSVM_EXPORT_CSV_RAW, "can't open file " + base_name + "\n"},
+        {BARSVM_EXPORT_CSV_SCALED, "can't open file " + base_name + "\n"},
+        {BARSVM_EXPORT_SPARSE, "can't open file " + base_name + ".trn\n"},
     };
     for (const auto &c : cases) {
         int result;
@@ -187,7 +188,7 @@ TEST_F(ExportFiles, ATestFileThatCannotBeOpenedLeavesACompleteTrainingFile)
 {
     std::filesystem::create_directory(base_name + ".tst");
     int result;
-    EXPECT_EQ("can't open file " + base_name + ".tst\n", write(EXPORT_SPARSE, &result));
+    EXPECT_EQ("can't open file " + base_name + ".tst\n", write(BARSVM_EXPORT_SPARSE, &result));
     EXPECT_EQ(-1, result);
     EXPECT_EQ(text_file_bytes(training_sparse), contents(".trn"));
 }

@@ -1,7 +1,7 @@
 // libsvm's blocks and their records: what a record releases, what it keeps,
 // and how workers' blocks and failures reach the call's record.
-#include "model/libsvm_memory.h"
-#include "model/libsvm_record.h"
+#include "libsvm/libsvm_memory.h"
+#include "libsvm/libsvm_record.h"
 
 #include "alloc_failure.h"
 

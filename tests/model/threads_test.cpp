@@ -5,7 +5,8 @@
 
 #include "alloc_failure.h"
 
-#include "model/kernel_columns.h"
+#include "libsvm/kernel_columns.h"
+#include "platform/platform.h"
 #include "model/training.h"
 #include "model_test_data.h"
 #include "run_test.h"

@@ -1,0 +1,31 @@
+/* Forced into libsvm's svm.cpp (-include): routes its allocations to the
+   library's tracked allocator and its locale switch and file opening to
+   the library's versions, leaving the source as Debian ships it.  The
+   headers that svm.cpp includes come first, so that the macros below
+   change libsvm's calls and not the declarations. */
+#ifndef BARSVM_LIBSVM_HOOKS_H
+#define BARSVM_LIBSVM_HOOKS_H
+
+#include <ctype.h>
+#include <float.h>
+#include <limits.h>
+#include <locale.h>
+#include <math.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "libsvm/libsvm_memory.h"
+#include "libsvm/libsvm_stdio.h"
+
+#define malloc(size) libsvm_malloc(size)
+#define calloc(count, size) libsvm_calloc(count, size)
+#define realloc(block, size) libsvm_realloc(block, size)
+#define free(block) libsvm_free(block)
+#define strdup(text) libsvm_strdup(text)
+#define setlocale(category, locale) libsvm_setlocale(category, locale)
+#define fopen(name, mode) libsvm_fopen(name, mode)
+#define fclose(file) libsvm_fclose(file)
+
+#endif

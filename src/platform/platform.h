@@ -1,0 +1,252 @@
+/*
+ * Every call of the library into the operating system, behind one header.
+ *
+ * Each concern has one file per platform: lock_*.cpp (locks and condition
+ * variables), thread_*.cpp (threads and processor counts),
+ * environment_*.cpp, locale_*.cpp (the calling thread's "C" locale),
+ * file_system_*.cpp (file status, temporary files, replacing and reading
+ * files), temp_name_suffix_*.cpp, memory_stream_*.cpp, host_file_*.cpp (the
+ * gFile backend) and dllmain_windows.cpp; temp_name.cpp is shared.  "posix"
+ * files use POSIX alone, "linux" files also Linux's own calls.
+ * src/platform/CMakeLists.txt picks this build's files and is the only
+ * place that does.  Nothing here uses the rest of the library, and nothing
+ * outside this folder includes an operating-system header.
+ */
+#ifndef BARSVM_PLATFORM_PLATFORM_H
+#define BARSVM_PLATFORM_PLATFORM_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+/* ---- Locks and condition variables ---------------------------------- */
+
+/* Room for the platform's own lock or condition variable (a pthread mutex
+   or condition, an SRWLOCK or CONDITION_VARIABLE), checked by lock_*.cpp. */
+enum { PLATFORM_SYNC_BYTES = 64 };
+
+/* The one lock type of the library: the model lock, the gFile handle
+   table, the allocation records and the thread team all use it.  Zero bits
+   are an unlocked lock (PLATFORM_LOCK_INIT, or a zero-filled block), so a
+   lock needs no initialisation and no destruction, also one with static
+   storage.  It is not recursive. */
+struct platform_lock {
+    union {
+        void *pointer;
+        long long number;
+        unsigned char bytes[PLATFORM_SYNC_BYTES];
+    } state;
+};
+
+/* A condition variable used with a platform_lock; zero bits are a new one,
+   as for the lock. */
+struct platform_condition {
+    union {
+        void *pointer;
+        long long number;
+        unsigned char bytes[PLATFORM_SYNC_BYTES];
+    } state;
+};
+
+#define PLATFORM_LOCK_INIT {}
+#define PLATFORM_CONDITION_INIT {}
+
+void platform_lock_acquire(struct platform_lock *lock);
+void platform_lock_release(struct platform_lock *lock);
+
+/* Releases lock, which the caller holds, waits until condition is woken
+   (or spuriously) and takes lock again. */
+void platform_condition_wait(struct platform_condition *condition, struct platform_lock *lock);
+/* Wakes one thread waiting on condition, or every one. */
+void platform_condition_wake_one(struct platform_condition *condition);
+void platform_condition_wake_all(struct platform_condition *condition);
+
+/* ---- Threads ---------------------------------------------------------- */
+
+/* A thread that platform_thread_start started; the caller keeps it where it
+   is until platform_thread_join. */
+struct platform_thread {
+    void (*main)(void *);
+    void *argument;
+    union {
+        void *pointer;
+        unsigned long long number;
+    } id; /* pthread_t or HANDLE */
+};
+
+/* Starts a thread that runs main(argument): 0, or -1 when none could be
+   started. */
+int platform_thread_start(struct platform_thread *thread, void (*main)(void *), void *argument);
+
+/* Waits for thread to return and releases what the platform kept for it. */
+void platform_thread_join(struct platform_thread *thread);
+
+/* Lets another thread run, while polling. */
+void platform_thread_yield(void);
+
+/* The processors that the process may run on, at least 1: on Linux those
+   of its affinity mask (taskset, a container's cpuset), so that a confined
+   process starts no more threads than it may run. */
+int processor_count(void);
+
+/* ---- The environment -------------------------------------------------- */
+
+/* Copies the value of the environment variable name into value, a buffer of
+   size characters; 0, or -1 when it is not set or does not fit. */
+int environment_value(const char *name, char *value, int size);
+
+/* ---- The calling thread's "C" locale ----------------------------------
+   The library writes and reads numbers with "." whatever locale the host
+   process or its other threads use, and never changes the process locale.
+
+   On POSIX the thread gets a "C" locale object of its own (newlocale,
+   uselocale), its earlier locale given back by c_locale_leave.  On Windows
+   the C runtime that the DLL uses, msvcrt.dll, has no per-thread locale
+   (mingw-w64's _configthreadlocale refuses to enable one), and the number
+   functions that the DLL uses, mingw-w64's own printf, scanf and strtod,
+   ask localeconv() for the decimal point each time; the DLL is linked with
+   localeconv wrapped (locale_windows.cpp) so that they always get the "C"
+   locale's, and these two calls do nothing. */
+
+struct c_locale_scope {
+    void *previous;
+    void *c_locale;
+};
+
+/* Puts the calling thread in the "C" locale for the span of one call.
+   Returns 0, or -1 when no locale object could be made, with nothing
+   changed. */
+int c_locale_enter(struct c_locale_scope *scope);
+
+/* Gives the thread back the locale it had before c_locale_enter. */
+void c_locale_leave(struct c_locale_scope *scope);
+
+/* ---- Files: status, temporary files, replacing ------------------------
+   What the file writer (src/base/file_writer.h) needs: the file that a
+   replace of a name must replace, a private temporary file beside it, and
+   the rename that puts that file in place. */
+
+/* Room for a file name that the writer handles, links followed, and for the
+   name of its temporary file. */
+enum { FILE_PATH_SIZE = 1024 };
+
+/* Writes to path, a buffer of size characters, the file that replacing name
+   replaces: name itself, or on POSIX the file that its chain of symbolic
+   links ends at, so that a link stays a link.  Returns 0 when that file does
+   not exist or is a regular file that this process may write; -1 when the
+   name does not fit, the file is a directory, FIFO, device or anything else
+   that is not a regular file, or it is read-only (no write permission for
+   this process, or on POSIX no write bit at all, which also holds for root;
+   on Windows the read-only attribute).  Never opens the file, so a FIFO or
+   device cannot block it. */
+int replace_target_find(char *path, size_t size, const char *name);
+
+/* Creates a new empty file in the folder of target, under a name that no
+   other thread or process uses (temp_name_make with a random suffix, tried
+   again on a clash), with the permissions of target when it exists, and
+   writes that name to name, a buffer of size characters.  Returns 0, or -1
+   when no name fits or no file can be created. */
+int temp_file_create(char *name, size_t size, const char *target);
+
+/* The name of a temporary file for target: the folder part of target
+   followed by ".barsvm-<suffix>.tmp", the suffix in 16 hexadecimal digits.
+   Returns 0, or -1 when it does not fit in size characters. */
+int temp_name_make(char *name, size_t size, const char *target, unsigned long long suffix);
+
+/* A suffix for temp_name_make that another thread, process or earlier run
+   cannot foresee: from the system's random source, or when that fails from
+   the clock and the process and thread ids. */
+unsigned long long temp_name_suffix(void);
+
+/* Mixes value into a well-spread 64-bit number (for temp_name_suffix's
+   fallback). */
+unsigned long long temp_name_mix(unsigned long long value);
+
+/* Renames source to target, replacing the file that target names.  On
+   Windows a replace that a reader's open handle holds up is tried again for
+   a short, bounded time.  Returns 0 or -1. */
+int file_replace(const char *source, const char *target);
+
+/* ---- Files: reading ---------------------------------------------------- */
+
+/* The platform's own descriptor or HANDLE. */
+typedef intptr_t platform_file;
+
+/* What the opening functions return when they opened nothing. */
+#define PLATFORM_FILE_NONE ((platform_file)-1)
+
+/* Opens name for reading and writes its size to *size, only when it is a
+   regular file.  The open never blocks, so that a FIFO or device at the
+   name never makes the caller wait; on Windows the file is shared for
+   reading, writing and deleting, so that a concurrent writer that replaces
+   it goes ahead.  PLATFORM_FILE_NONE when it cannot be opened or is not a
+   regular file. */
+platform_file file_open_regular(const char *name, unsigned long long *size);
+
+/* Reads up to count bytes into buffer and writes how many to *done, 0 at
+   the end of the file.  Returns 0, or -1 when the read fails. */
+int file_read_some(platform_file file, char *buffer, size_t count, size_t *done);
+
+/* Releases file: nonzero on success, 0 on failure. */
+int file_close(platform_file file);
+
+/* ---- In-memory streams ------------------------------------------------- */
+
+/* A read-only stream over the length bytes at bytes, for code that reads a
+   FILE *; the bytes must stay as they are until it is closed with fclose.
+   Null when none can be made, or for a length of 0.  On POSIX the stream
+   reads the bytes themselves (fmemopen).  msvcrt has no such stream, so on
+   Windows it reads a private copy: a temporary file that no other process
+   can open, deleted when the stream is closed or the process ends. */
+FILE *memory_stream_open(const char *bytes, size_t length);
+
+/* ---- The gFile backend -------------------------------------------------
+   host_file_windows.cpp over the Windows file API, host_file_linux.cpp over
+   POSIX descriptors with Linux's open-file-description locks.  What both
+   platforms share is done once in src/hostfile before these are called:
+   unknown open modes are refused, every handle is checked, and the read
+   buffer, its size limit and its terminating zero are handled there.
+
+   A host file is a platform_file; the host never sees one, only the
+   handles of src/hostfile/handle_table.h.  Every file opened here shares
+   its file for reading only: any number of read handles may be open on one
+   file at once, a handle with write access excludes every other handle,
+   and no file is deleted while a handle to it is open. */
+
+/* The all-bits-set position or size that reports a failure. */
+#define HOST_FILE_BAD_POSITION 0xFFFFFFFFu
+
+/* Opens the file at path, or creates it empty, without truncating it, at
+   position 0; mode 1 reads, 2 writes, 3 has every access.  mode is 1, 2 or 3.
+   Returns the file, or PLATFORM_FILE_NONE when the file can be neither
+   opened nor created or its sharing refuses this access. */
+platform_file host_file_open(const char *path, int mode);
+
+/* Sets the platform's error code to the one for a handle that is not open
+   (EBADF, ERROR_INVALID_HANDLE), as the system would for a bad descriptor. */
+void host_file_not_open(void);
+
+/* Writes the bytes of text before its terminating zero (none for a null
+   text) at the position and moves the position past them: nonzero on
+   success, 0 on failure. */
+int host_file_write(platform_file file, const char *text);
+
+/* Reads up to count bytes into buffer from the position and moves the
+   position past them.  Returns how many bytes were read, at most count; 0 at
+   the end of the file or when the read fails. */
+unsigned host_file_read(platform_file file, char *buffer, unsigned count);
+
+/* Moves the position by distance from the start (origin 0), the position
+   (1) or the end (2) and returns the new position, or HOST_FILE_BAD_POSITION
+   when the origin is not valid or the new position would fall
+   before the start, leaving the position where it was. */
+unsigned host_file_seek(platform_file file, int distance, int origin);
+
+/* The size of the file in bytes, without moving the position;
+   HOST_FILE_BAD_POSITION on failure. */
+unsigned host_file_size(platform_file file);
+
+/* Removes the file at path: 1 on success, 0 when it cannot be removed. */
+int host_file_delete(const char *path);
+
+#endif

@@ -1,0 +1,52 @@
+/* Threads over POSIX threads; the processor count comes from Linux's
+   sched_getaffinity. */
+#include "platform/platform.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
+static_assert(sizeof(pthread_t) <= sizeof(unsigned long long), "a pthread_t fits in an id");
+
+namespace {
+
+void *thread_main(void *argument)
+{
+    struct platform_thread *thread = (struct platform_thread *)argument;
+    thread->main(thread->argument);
+    return NULL;
+}
+
+}  // namespace
+
+int platform_thread_start(struct platform_thread *thread, void (*main)(void *), void *argument)
+{
+    thread->main = main;
+    thread->argument = argument;
+    pthread_t id;
+    if (pthread_create(&id, NULL, thread_main, thread) != 0)
+        return -1;
+    thread->id.number = (unsigned long long)id;
+    return 0;
+}
+
+void platform_thread_join(struct platform_thread *thread)
+{
+    pthread_join((pthread_t)thread->id.number, NULL);
+}
+
+void platform_thread_yield(void)
+{
+    sched_yield();
+}
+
+int processor_count(void)
+{
+    cpu_set_t set;
+    long processors = 0;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        processors = CPU_COUNT(&set);
+    if (processors < 1)
+        processors = sysconf(_SC_NPROCESSORS_ONLN);
+    return processors < 1 ? 1 : (int)processors;
+}

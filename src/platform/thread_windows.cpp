@@ -1,0 +1,47 @@
+/* Threads over the C runtime's _beginthreadex rather than CreateThread: the
+   threads use the C runtime. */
+#include "platform/platform.h"
+
+#include <windows.h>
+#include <process.h>
+
+namespace {
+
+unsigned __stdcall thread_main(void *argument)
+{
+    struct platform_thread *thread = (struct platform_thread *)argument;
+    thread->main(thread->argument);
+    return 0;
+}
+
+}  // namespace
+
+int platform_thread_start(struct platform_thread *thread, void (*main)(void *), void *argument)
+{
+    thread->main = main;
+    thread->argument = argument;
+    uintptr_t id = _beginthreadex(NULL, 0, thread_main, thread, 0, NULL);
+    if (id == 0)
+        return -1;
+    thread->id.pointer = (void *)id;
+    return 0;
+}
+
+void platform_thread_join(struct platform_thread *thread)
+{
+    WaitForSingleObject((HANDLE)thread->id.pointer, INFINITE);
+    CloseHandle((HANDLE)thread->id.pointer);
+}
+
+void platform_thread_yield(void)
+{
+    SwitchToThread();
+}
+
+int processor_count(void)
+{
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    int processors = (int)info.dwNumberOfProcessors;
+    return processors < 1 ? 1 : processors;
+}

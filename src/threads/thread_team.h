@@ -1,0 +1,80 @@
+/*
+ * Worker threads that belong to one call.
+ *
+ * A model function that has enough work starts a team, hands it tasks and
+ * stops it before it returns: no thread of the library outlives the call
+ * that started it, so the library can be unloaded at any time between
+ * calls.  A task is cut into pieces; the calling thread starts on them at
+ * once and each worker, once woken, takes the next piece left, so a worker
+ * that wakes late costs nothing but its help.  The caller wakes one worker
+ * and the first worker to join wakes the others, so that the caller pays
+ * for one wake-up.  Between tasks the workers sleep on a condition
+ * variable; none of them spins.  The calling thread waits for the pieces
+ * still in progress at a task's end, briefly by yielding and then asleep.
+ * A team's threads only split work whose every number is computed by the
+ * same operations in the same order as on one thread, so results do not
+ * depend on how many threads there are.
+ *
+ * How many threads: BARSVM_THREADS in the environment, when it holds a
+ * whole number from 1 to THREADS_MAX, or else the processors that the
+ * process may run on, at most THREADS_DEFAULT_CAP: prediction still gains
+ * from 2 to 4 threads, training gains little beyond 2 (its solver is
+ * serial between kernel columns).  1 means the calling thread alone, with
+ * no team.
+ *
+ * Several calls at once: the workers of all teams of the process together
+ * never number more than the larger of the processor count and the thread
+ * count, less one; a team that starts while the others hold them gets
+ * fewer workers, or none, and its call runs on fewer threads (on its own
+ * calling thread alone at worst), with the same results.  So a host that
+ * calls from many threads at once keeps the processors busy without
+ * piling up threads.  That worker count is the one process-wide state of
+ * the teams, an atomic counter.
+ *
+ * Allocation failures: a task must not throw.  A task that runs libsvm
+ * code which allocates takes part in the caller's record as
+ * src/libsvm/libsvm_record.h shows.
+ */
+#ifndef BARSVM_THREADS_THREAD_TEAM_H
+#define BARSVM_THREADS_THREAD_TEAM_H
+
+enum {
+    THREADS_MAX = 64,
+    THREADS_DEFAULT_CAP = 4
+};
+
+struct thread_team;
+
+/* Piece piece of a task, run on thread thread of the team: 0 is the
+   calling thread, 1 .. size - 1 the workers.  One thread runs one piece
+   at a time. */
+typedef void thread_task(void *context, int thread, int piece);
+
+/* The threads that a call may use, 1 .. THREADS_MAX (see above). */
+int thread_count(void);
+
+/* Sets *team to a team of up to threads threads, the calling thread one
+   of them: as many workers as the process's worker count allows and could
+   be started.  *team is null when there would be no worker (threads below
+   2, none left, none could be started): the caller then does its work
+   alone.  Returns 0, or -1 when the team's memory cannot be allocated. */
+int thread_team_start(int threads, struct thread_team **team);
+
+/* The team's threads, the calling thread included: 2 or more. */
+int thread_team_size(const struct thread_team *team);
+
+/* Runs task(context, thread, piece) for every piece 0 .. pieces - 1, each
+   once, on the calling thread and on the workers that wake in time, and
+   returns when every piece has returned. */
+void thread_team_run(struct thread_team *team, thread_task *task, void *context, int pieces);
+
+/* Joins the workers and releases the team; null is allowed. */
+void thread_team_stop(struct thread_team *team);
+
+/* For thread_team.cpp: takes up to wanted workers from the process's
+   worker count, of which at most limit may be out at once, and returns how
+   many it took; they are given back with thread_workers_return. */
+int thread_workers_take(int wanted, int limit);
+void thread_workers_return(int count);
+
+#endif
