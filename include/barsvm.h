@@ -374,11 +374,14 @@ extern "C" {
  *     calling thread works in the "C" locale (on POSIX through uselocale,
  *     restored before the call returns), and nothing in the library
  *     changes the process locale.
- *   - One lock in the process serialises the saving and loading of model
- *     and ".scl" files, so that the threads of a process always see a
- *     model with its own statistics; between processes the fingerprint in
- *     the ".scl" tells a pair that does not belong together.  Training and
- *     prediction run outside the lock.  On Windows a model is read with
+ *   - Saving and loading a model and its ".scl" file hold a lock of the
+ *     model's name in the process, so that its threads always see a model
+ *     with its own statistics, while calls on other base names save and
+ *     load at the same time.  The name is the base name as given: two
+ *     spellings of one file ("a", "./a") are two names, and between them,
+ *     as between processes, the fingerprint in the ".scl" tells a pair
+ *     that does not belong together.  Training and prediction run outside
+ *     the lock.  On Windows a model is read with
  *     read, write and delete sharing, and a replace that meets a reader is
  *     retried for up to 2 s, so a training in one process and a prediction
  *     in another do not make each other fail.
