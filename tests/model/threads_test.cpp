@@ -60,12 +60,18 @@ int thread_total()
 
 // Two classes, so that libsvm solves one problem of every row, whose kernel
 // columns are long enough to be split among threads.
-TEST(ThreadsTraining, ModelsAreTheSerialOnesAtEveryThreadCount)
+Samples two_class_samples()
 {
-    ScratchDir scratch;
     Samples samples = three_class_samples(KERNEL_COLUMN_SPLIT_MIN + 200, 8);
     for (int i = 0; i < samples.rows(); i++)
         samples.labels[(size_t)i] = samples.row(i)[0] + samples.row(i)[1] > 0.0 ? 1.0 : -1.0;
+    return samples;
+}
+
+TEST(ThreadsTraining, ModelsAreTheSerialOnesAtEveryThreadCount)
+{
+    ScratchDir scratch;
+    Samples samples = two_class_samples();
     std::vector<const double *> rows = samples.row_pointers();
     std::string expected;
     for (const char *threads : {"1", "2", "3", "4", "8"}) {
@@ -77,6 +83,34 @@ TEST(ThreadsTraining, ModelsAreTheSerialOnesAtEveryThreadCount)
         if (expected.empty())
             expected = model;
         EXPECT_TRUE(model == expected) << threads << " threads";
+    }
+    threads_setting(nullptr);
+}
+
+// A failed allocation fails a training on a team as cleanly as on one
+// thread: the team's own (the first ones after the problem's three) and
+// libsvm's, early and late in the solver.
+TEST(ThreadsTraining, AFailedAllocationOnATeamFailsTheTrainingCleanly)
+{
+    ScratchDir scratch;
+    Samples samples = two_class_samples();
+    std::vector<const double *> rows = samples.row_pointers();
+    std::string model_file = scratch.file("team.mod");
+    threads_setting("8");
+    for (long nth : {4L, 5L, 6L, 7L, 10L, 100L, 400L, 800L}) {
+        long blocks_before = alloc_live_blocks();
+        testing::internal::CaptureStderr();
+        alloc_failure_arm(nth);
+        int result = svm_create_model_dyn_par(samples.labels.data(), rows.data(), SAMPLE_COLUMNS,
+                                              samples.rows(), model_file.c_str(), 1.0, 0.0);
+        long made = alloc_failure_count();
+        alloc_failure_disarm();
+        std::string message = testing::internal::GetCapturedStderr();
+        ASSERT_GE(made, nth) << "the training makes fewer allocations";
+        EXPECT_EQ(-1, result) << "allocation " << nth;
+        EXPECT_EQ("Not enough memory\n", message) << "allocation " << nth;
+        EXPECT_FALSE(file_exists(model_file)) << "allocation " << nth;
+        EXPECT_EQ(blocks_before, alloc_live_blocks()) << "allocation " << nth;
     }
     threads_setting(nullptr);
 }
