@@ -389,14 +389,22 @@ extern "C" {
  *     they share.
  *   - Threads: a long training or prediction runs on several threads
  *     that start inside the call and are joined before it returns; none
- *     is left after a call, so the library may be unloaded between calls,
- *     and between pieces of work they sleep rather than spin.  The models
- *     and predictions are the same, byte for byte, at any thread count.
- *     The environment variable BARSVM_THREADS (1 ... 64) sets the threads
- *     of a call, 1 the calling thread alone; without it a call uses the
- *     processors the process may run on, at most 4.  Short runs (training
- *     below about 3,000 rows, small prediction batches) stay on the calling
- *     thread.  When the host calls from several threads at once, their
+ *     is left after a call, so the library may be unloaded between calls.
+ *     Inside a call the workers sleep between pieces of work, and the
+ *     calling thread waits for the last pieces briefly by yielding before
+ *     it sleeps.  Waking and waiting cost CPU beyond the work itself: a
+ *     prediction of 5,000 rows on 4 threads takes about 1.5 times the CPU
+ *     time of one thread, for under half its wall time.  A training splits
+ *     only its long kernel columns (4,096 rows or more, between two
+ *     classes) between at most 2 threads, for about 1.1 times the CPU
+ *     time of one.  The models and predictions are the same, byte for
+ *     byte, at any thread count.  The environment variable BARSVM_THREADS
+ *     (1 ... 64) sets the threads of a call; 1 keeps every call on its
+ *     calling thread, with no thread started and no CPU spent beyond the
+ *     work, for a host that wants no extra CPU or runs its own calls side
+ *     by side.  Without it a call uses the processors the process may run
+ *     on, at most 4.  Short runs (training below 4,096 rows, small
+ *     prediction batches) stay on the calling thread.  When the host calls from several threads at once, their
  *     calls share one pool: the extra threads of all calls together never
  *     outnumber the processors (or BARSVM_THREADS, when larger), and a call
  *     that finds none free runs on its calling thread alone, with the same

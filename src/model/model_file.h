@@ -29,7 +29,8 @@ int model_file_load(const char *model_file, struct svm_model **model);
 
 /* Statistics saved beside a model (saved_statistics.h): model_file_save
    that also writes statistics, for the model as saved, to statistics_file.
-   Both files are put in place under the model lock, the statistics first.
+   Both files are put in place under the lock of model_file's name, the
+   statistics first.
    Returns 0, or -1 after the writer's line naming the file that failed:
    neither file changed, unless the model's rename failed after the
    statistics had been put in place (a pair whose fingerprints tell that it

@@ -1,10 +1,10 @@
 /*
  * The statistics file beside a model file (statistics_file.h): written
- * while the model is saved and read while it is loaded, both with the
- * model lock held (model_file.h), so that the threads of a process always
- * find a model with its own statistics; between processes the model's
- * fingerprint in the statistics file tells a pair that does not belong
- * together.
+ * while the model is saved and read while it is loaded, both with the lock
+ * of the model's name held (model_file.h), so that the threads of a
+ * process always find a model with its own statistics; between processes
+ * the model's fingerprint in the statistics file tells a pair that does
+ * not belong together.
  */
 #ifndef BARSVM_MODEL_SAVED_STATISTICS_H
 #define BARSVM_MODEL_SAVED_STATISTICS_H

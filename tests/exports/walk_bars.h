@@ -5,7 +5,7 @@
 #ifndef BARSVM_TESTS_WALK_BARS_H
 #define BARSVM_TESTS_WALK_BARS_H
 
-enum { WALK_BARS_MAX = 1000 };
+enum { WALK_BARS_MAX = 6000 };
 
 struct walk_bars {
     int count;

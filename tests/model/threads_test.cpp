@@ -123,7 +123,7 @@ class ThreadsTrainingRuns : public RunTest, public testing::WithParamInterface<i
 protected:
     static constexpr int REPEATED_BARS = 400, PERIOD = 37;
 
-    ThreadsTrainingRuns() : RunTest(KERNEL_COLUMN_SPLIT_MIN + 300, 60, 21)
+    ThreadsTrainingRuns() : RunTest(KERNEL_COLUMN_SPLIT_MIN * 3 / 2, 60, 21)
     {
         args.run_mode = BARSVM_TRAIN_AND_PREDICT;
         args.export_format = 3;
