@@ -396,8 +396,8 @@ extern "C" {
  *     prediction of 5,000 rows on 4 threads takes about 1.5 times the CPU
  *     time of one thread, for under half its wall time.  A training splits
  *     only its long kernel columns (4,096 rows or more, between two
- *     classes) between at most 2 threads, for about 1.1 times the CPU
- *     time of one.  The models and predictions are the same, byte for
+ *     classes) between at most 2 threads, for 1.1 to 1.4 times the CPU
+ *     time of one, the more the busier the machine.  The models and predictions are the same, byte for
  *     byte, at any thread count.  The environment variable BARSVM_THREADS
  *     (1 ... 64) sets the threads of a call; 1 keeps every call on its
  *     calling thread, with no thread started and no CPU spent beyond the
