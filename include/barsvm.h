@@ -397,18 +397,19 @@ extern "C" {
  *     time of one thread, for under half its wall time.  A training splits
  *     only its long kernel columns (4,096 rows or more, between two
  *     classes) between at most 2 threads, for 1.1 to 1.4 times the CPU
- *     time of one, the more the busier the machine.  The models and predictions are the same, byte for
- *     byte, at any thread count.  The environment variable BARSVM_THREADS
- *     (1 ... 64) sets the threads of a call; 1 keeps every call on its
- *     calling thread, with no thread started and no CPU spent beyond the
- *     work, for a host that wants no extra CPU or runs its own calls side
- *     by side.  Without it a call uses the processors the process may run
- *     on, at most 4.  Short runs (training below 4,096 rows, small
- *     prediction batches) stay on the calling thread.  When the host calls from several threads at once, their
- *     calls share one pool: the extra threads of all calls together never
- *     outnumber the processors (or BARSVM_THREADS, when larger), and a call
- *     that finds none free runs on its calling thread alone, with the same
- *     results.  Do not call Example5 from DllMain.
+ *     time of one, the more the busier the machine.  The models and
+ *     predictions are the same, byte for byte, at any thread count.  The
+ *     environment variable BARSVM_THREADS (1 ... 64) sets the threads of a
+ *     call; 1 keeps every call on its calling thread, with no thread
+ *     started and no CPU spent beyond the work, for a host that wants no
+ *     extra CPU or runs its own calls side by side.  Without it a call
+ *     uses the processors the process may run on, at most 4.  Short runs
+ *     (training below 4,096 rows, small prediction batches) stay on the
+ *     calling thread.  When the host calls from several threads at once,
+ *     their calls share one pool: the extra threads of all calls together
+ *     never outnumber the processors (or BARSVM_THREADS, when larger), and
+ *     a call that finds none free runs on its calling thread alone, with
+ *     the same results.  Do not call Example5 from DllMain.
  */
 BARSVM_API int BARSVM_CALL Example5(
     const double *bar_stamp, const double *entry_price,
