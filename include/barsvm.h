@@ -393,7 +393,7 @@ extern "C" {
  *     Inside a call the workers sleep between pieces of work, and the
  *     calling thread waits for the last pieces briefly by yielding before
  *     it sleeps.  Waking and waiting cost CPU beyond the work itself: a
- *     prediction of 5,000 rows on 4 threads takes about 1.5 times the CPU
+ *     prediction of 5,000 rows on 4 threads takes 1.2 to 1.5 times the CPU
  *     time of one thread, for under half its wall time.  A training splits
  *     only its long kernel columns (4,096 rows or more, between two
  *     classes) between at most 2 threads, for 1.1 to 1.4 times the CPU
