@@ -2,7 +2,6 @@
 
 #include "base/allocation.h"
 
-#include <math.h>
 #include <stdlib.h>
 
 namespace {
@@ -22,10 +21,9 @@ int node_dim(const struct svm_node *p)
     return last;
 }
 
-/* exp(-gamma * sum), sum adding (x[k] - v[k])^2 for k below dim and then
-   x[k]^2 for the indices of x beyond, in index order, as k_function forms
-   it. */
-double rbf_kernel(const double *x, int n, const double *v, int dim, double gamma)
+/* The sum of (x[k] - v[k])^2 for k below dim and then of x[k]^2 for the
+   indices of x beyond, in index order, as k_function forms it. */
+double squared_distance(const double *x, int n, const double *v, int dim)
 {
     double sum = 0;
     for (int k = 0; k < dim; k++) {
@@ -34,7 +32,7 @@ double rbf_kernel(const double *x, int n, const double *v, int dim, double gamma
     }
     for (int k = dim; k < n; k++)
         sum += x[k] * x[k];
-    return exp(-gamma * sum);
+    return sum;
 }
 
 }  // namespace
@@ -83,8 +81,8 @@ const struct support_vector_rows *support_vector_rows_lend(const struct support_
     return before;
 }
 
-int support_vector_kernels(const struct svm_model *model, const struct svm_node *x,
-                           double *kvalue)
+int support_vector_distances(const struct svm_model *model, const struct svm_node *x,
+                             double *distances)
 {
     const struct support_vector_rows *rows = lent_rows;
     if (rows == NULL || rows->model != model || rows->values == NULL)
@@ -99,8 +97,7 @@ int support_vector_kernels(const struct svm_model *model, const struct svm_node 
     }
     for (int k = n; k < rows->dim; k++)
         values[k] = 0.0;
-    double gamma = model->param.gamma;
     for (int i = 0; i < model->l; i++)
-        kvalue[i] = rbf_kernel(values, n, rows->values + (size_t)i * rows->dim, rows->dim, gamma);
+        distances[i] = squared_distance(values, n, rows->values + (size_t)i * rows->dim, rows->dim);
     return 1;
 }

@@ -4,10 +4,11 @@
    Prediction builds the rows of its model once and lends them to each
    thread that predicts, as training lends its team (kernel_columns.h).
 
-   A kernel value from the rows is the one that libsvm's k_function
-   computes: the squares of the differences added in index order from +0,
-   an index that one side lacks standing for a 0 (x - 0 is x, and 0 - v
-   squares to v * v), so every prediction is the same. */
+   A squared distance from the rows is the one that libsvm's k_function
+   forms: the squares of the differences added in index order from +0, an
+   index that one side lacks standing for a 0 (x - 0 is x, and 0 - v
+   squares to v * v).  svm_predict_values takes exp of it as k_function
+   does, with libsvm's own exp, so every prediction is the same. */
 #ifndef BARSVM_LIBSVM_SUPPORT_VECTORS_H
 #define BARSVM_LIBSVM_SUPPORT_VECTORS_H
 
@@ -35,10 +36,10 @@ const struct support_vector_rows *support_vector_rows_lend(const struct support_
 
 /* For svm_predict_values: when rows of model are lent to the calling thread
    and x holds the indices 1, 2, ... n in order (n at most
-   SUPPORT_VECTOR_INDEX_MAX), fills kvalue[0 .. model->l - 1] with the
-   kernel values of x and each support vector and returns 1; else returns 0
-   and fills nothing. */
-int support_vector_kernels(const struct svm_model *model, const struct svm_node *x,
-                           double *kvalue);
+   SUPPORT_VECTOR_INDEX_MAX), fills distances[0 .. model->l - 1] with the
+   squared distances of x to each support vector and returns 1; else
+   returns 0 and fills nothing. */
+int support_vector_distances(const struct svm_model *model, const struct svm_node *x,
+                             double *distances);
 
 #endif
