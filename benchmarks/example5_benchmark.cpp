@@ -5,14 +5,19 @@
 // (model_file_load: its check and svm_load_model) plus svm_predict for
 // every row; libsvm alone trains with the library's parameters
 // (training_parameters_fill); the library's runs at 1, 2 and 4 threads
-// (BARSVM_THREADS).  After the usual table a summary gives the medians as
-// ratios: the library against libsvm alone, the threads against one, and
-// the heap's high-water marks during the call (peak_MB; for libsvm alone
-// with the rows it is handed, which the benchmark builds beforehand).
+// (BARSVM_THREADS).  libsvm alone's training is Debian's svm.cpp without
+// the library's patches (libsvm_alone.h), on one thread.  After the usual
+// table a summary gives the medians as ratios: the library's wall time
+// against libsvm alone's and against its own on one thread, the CPU time
+// of the whole process during the call (cpu_ms, all threads) against
+// libsvm alone's, and the heap's high-water marks during the call
+// (peak_MB; for libsvm alone with the rows it is handed, which the
+// benchmark builds beforehand).
 //
 //   scripts/benchmark.sh [--benchmark_filter=Training ...]
 #include "barsvm.h"
 #include "heap_peak.h"
+#include "libsvm_alone.h"
 #include "test_support.h"
 
 #include "driver/rows.h"
@@ -27,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,6 +46,7 @@ const int SCALING_METHOD = RunArgs().scaling_method;
 void quiet_stdout()
 {
     svm_set_print_string_function([](const char *) {});
+    libsvm_alone_svm_set_print_string_function([](const char *) {});
 }
 
 void threads_set(int threads)
@@ -106,22 +113,40 @@ bool prediction_rows_build(ScaledRows *rows, const Runs &runs)
     return true;
 }
 
-// Times one call, in seconds, and keeps the heap's high-water mark.
-template <class Call> double timed(Call call, size_t *peak_bytes)
+// What the timed calls of a benchmark took besides their wall time.
+struct Usage {
+    size_t peak_bytes = 0;   // the highest of the heap's high-water marks
+    double cpu_seconds = 0;  // the process's, all threads, over all calls
+};
+
+double process_cpu_seconds()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
+}
+
+// Times one call, in seconds of wall time, and adds to usage.
+template <class Call> double timed(Call call, Usage *usage)
 {
     heap_peak_start();
+    double cpu_start = process_cpu_seconds();
     auto start = std::chrono::steady_clock::now();
     call();
     auto end = std::chrono::steady_clock::now();
+    usage->cpu_seconds += process_cpu_seconds() - cpu_start;
     size_t bytes = heap_peak_bytes();
-    if (bytes > *peak_bytes)
-        *peak_bytes = bytes;
+    if (bytes > usage->peak_bytes)
+        usage->peak_bytes = bytes;
     return std::chrono::duration<double>(end - start).count();
 }
 
-void peak_counter(benchmark::State &state, size_t peak_bytes)
+// The counters of usage; extra_bytes are held besides the heap's mark.
+void usage_counters(benchmark::State &state, const Usage &usage, size_t extra_bytes = 0)
 {
-    state.counters["peak_MB"] = (double)peak_bytes / (1 << 20);
+    state.counters["peak_MB"] = (double)(usage.peak_bytes + extra_bytes) / (1 << 20);
+    state.counters["cpu_ms"] = benchmark::Counter(usage.cpu_seconds * 1e3,
+                                                  benchmark::Counter::kAvgIterations);
 }
 
 void Training(benchmark::State &state)
@@ -129,15 +154,15 @@ void Training(benchmark::State &state)
     quiet_stdout();
     threads_set((int)state.range(1));
     Runs runs((int)state.range(0));
-    size_t peak_bytes = 0;
+    Usage usage;
     for (auto _ : state) {
         int result = 0;
         state.SetIterationTime(
-            timed([&] { result = run_example5(runs.bars, runs.training, nullptr); }, &peak_bytes));
+            timed([&] { result = run_example5(runs.bars, runs.training, nullptr); }, &usage));
         if (result != 0)
             state.SkipWithError("training run failed");
     }
-    peak_counter(state, peak_bytes);
+    usage_counters(state, usage);
 }
 
 void TrainingLibsvm(benchmark::State &state)
@@ -155,24 +180,25 @@ void TrainingLibsvm(benchmark::State &state)
     struct svm_parameter param;
     training_parameters_fill(&param, runs.training.svm_c, runs.training.svm_gamma, FEATURE_COUNT);
     std::string model_file = runs.scratch.file("libsvm.mod");
-    size_t peak_bytes = 0;
+    Usage usage;
     for (auto _ : state) {
         int result = 0;
         state.SetIterationTime(timed(
             [&] {
-                struct svm_model *model = svm_train(&set.problem, &param);
-                result = svm_save_model(model_file.c_str(), model);
-                svm_free_and_destroy_model(&model);
+                struct svm_model *model = libsvm_alone_svm_train(&set.problem, &param);
+                result = libsvm_alone_svm_save_model(model_file.c_str(), model);
+                libsvm_alone_svm_free_and_destroy_model(&model);
             },
-            &peak_bytes));
+            &usage));
         if (result != 0)
             state.SkipWithError("svm_save_model failed");
     }
     // libsvm alone holds its rows as well: the problem it is handed.
-    peak_counter(state, peak_bytes + training_node_count(rows.data.training_matrix, FEATURE_COUNT,
-                                                         rows.data.training_rows) *
-                                          sizeof(svm_node) +
-                                      (size_t)set.problem.l * (sizeof(double) + sizeof(svm_node *)));
+    usage_counters(state, usage,
+                   training_node_count(rows.data.training_matrix, FEATURE_COUNT,
+                                       rows.data.training_rows) *
+                           sizeof(svm_node) +
+                       (size_t)set.problem.l * (sizeof(double) + sizeof(svm_node *)));
     // The same rows: the library's model is libsvm's, byte for byte.
     threads_set(1);
     if (run_example5(runs.bars, runs.training, nullptr) != 0 ||
@@ -191,16 +217,16 @@ void Prediction(benchmark::State &state)
         return;
     }
     std::vector<double> predictions((size_t)runs.prediction.predict_bars);
-    size_t peak_bytes = 0;
+    Usage usage;
     for (auto _ : state) {
         int result = 0;
         state.SetIterationTime(timed(
             [&] { result = run_example5(runs.bars, runs.prediction, predictions.data()); },
-            &peak_bytes));
+            &usage));
         if (result != 0)
             state.SkipWithError("prediction run failed");
     }
-    peak_counter(state, peak_bytes);
+    usage_counters(state, usage);
 }
 
 void PredictionLibsvm(benchmark::State &state)
@@ -225,7 +251,7 @@ void PredictionLibsvm(benchmark::State &state)
     }
     std::vector<double> predictions((size_t)count);
     const std::string model_file = runs.model_file();
-    size_t peak_bytes = 0;
+    Usage usage;
     for (auto _ : state) {
         state.SetIterationTime(timed(
             [&] {
@@ -237,10 +263,10 @@ void PredictionLibsvm(benchmark::State &state)
                         svm_predict(model, &nodes[(size_t)i * (FEATURE_COUNT + 1)]);
                 svm_free_and_destroy_model(&model);
             },
-            &peak_bytes));
+            &usage));
     }
     // libsvm alone holds its rows as well: the node rows it is handed.
-    peak_counter(state, peak_bytes + nodes.size() * sizeof(svm_node));
+    usage_counters(state, usage, nodes.size() * sizeof(svm_node));
     // The same model and rows: the library predicts what libsvm predicts.
     std::vector<double> library((size_t)runs.prediction.predict_bars);
     if (run_example5(runs.bars, runs.prediction, library.data()) != 0 ||
@@ -248,7 +274,8 @@ void PredictionLibsvm(benchmark::State &state)
         state.SkipWithError("the library's predictions differ from libsvm's");
 }
 
-const std::vector<int64_t> ROWS = {2000, 5000, 10000};
+const std::vector<int64_t> TRAINING_ROWS = {5000, 10000};
+const std::vector<int64_t> PREDICTION_ROWS = {5000};
 const std::vector<int64_t> THREADS = {1, 2, 4};
 
 // The console table, then the medians of the repetitions as ratios.
@@ -265,8 +292,8 @@ public:
             Median &median = medians[run.run_name.function_name + "/" + run.run_name.args];
             if (run.run_type == Run::RT_Aggregate || median.seconds == 0) {
                 median.seconds = run.GetAdjustedRealTime() / 1e3;
-                auto peak = run.counters.find("peak_MB");
-                median.peak_MB = peak != run.counters.end() ? peak->second.value : 0;
+                median.peak_MB = counter(run, "peak_MB");
+                median.cpu_seconds = counter(run, "cpu_ms") / 1e3;
             }
         }
     }
@@ -275,16 +302,24 @@ public:
     {
         if (medians.empty())
             return;
-        std::printf("\nMedians (ratios of medians); libsvm alone runs on one thread.\n");
-        summary("Training", "TrainingLibsvm");
-        summary("Prediction", "PredictionLibsvm");
+        std::printf("\nMedians (ratios of medians); libsvm alone runs on one thread.  x_libsvm:\n"
+                    "wall time over libsvm alone's, x_1_thr: over the library's on one thread,\n"
+                    "cpu_ms: the process's CPU time, all threads, cpu_x: over libsvm alone's.\n");
+        summary("Training", "TrainingLibsvm", TRAINING_ROWS);
+        summary("Prediction", "PredictionLibsvm", PREDICTION_ROWS);
     }
 
 private:
     struct Median {
-        double seconds = 0, peak_MB = 0;
+        double seconds = 0, cpu_seconds = 0, peak_MB = 0;
     };
     std::map<std::string, Median> medians;
+
+    static double counter(const Run &run, const char *name)
+    {
+        auto found = run.counters.find(name);
+        return found != run.counters.end() ? found->second.value : 0;
+    }
 
     const Median *find(const std::string &name) const
     {
@@ -292,11 +327,12 @@ private:
         return found != medians.end() && found->second.seconds > 0 ? &found->second : nullptr;
     }
 
-    void summary(const char *library, const char *alone) const
+    void summary(const char *library, const char *alone, const std::vector<int64_t> &row_counts) const
     {
-        std::printf("\n%-10s %6s %7s %10s %10s %9s %8s %9s %8s\n", library, "rows", "threads",
-                    "time_ms", "libsvm_ms", "x_libsvm", "x_1_thr", "peak_MB", "x_libsvm");
-        for (int64_t rows : ROWS) {
+        std::printf("\n%-10s %6s %7s %9s %9s %8s %7s %9s %9s %6s %8s %8s\n", library, "rows",
+                    "threads", "time_ms", "libsvm_ms", "x_libsvm", "x_1_thr", "cpu_ms",
+                    "libsvm_cpu", "cpu_x", "peak_MB", "x_libsvm");
+        for (int64_t rows : row_counts) {
             const Median *base = find(std::string(alone) + "/" + std::to_string(rows));
             const Median *serial = find(std::string(library) + "/" + std::to_string(rows) + "/1");
             for (int64_t threads : THREADS) {
@@ -304,11 +340,14 @@ private:
                                          "/" + std::to_string(threads));
                 if (run == nullptr || base == nullptr || serial == nullptr)
                     continue;
-                std::printf("%-10s %6lld %7lld %10.1f %10.1f %9.3f %8.3f %9.1f %8.3f\n", "",
-                            (long long)rows, (long long)threads, run->seconds * 1e3,
+                std::printf("%-10s %6lld %7lld %9.1f %9.1f %8.3f %7.3f %9.1f %9.1f %6.3f %8.1f "
+                            "%8.3f\n",
+                            "", (long long)rows, (long long)threads, run->seconds * 1e3,
                             base->seconds * 1e3, run->seconds / base->seconds,
-                            run->seconds / serial->seconds, run->peak_MB,
-                            base->peak_MB > 0 ? run->peak_MB / base->peak_MB : 0.0);
+                            run->seconds / serial->seconds, run->cpu_seconds * 1e3,
+                            base->cpu_seconds * 1e3,
+                            base->cpu_seconds > 0 ? run->cpu_seconds / base->cpu_seconds : 0.0,
+                            run->peak_MB, base->peak_MB > 0 ? run->peak_MB / base->peak_MB : 0.0);
             }
         }
     }
@@ -317,16 +356,16 @@ private:
 }  // namespace
 
 BENCHMARK(Training)
-    ->ArgsProduct({ROWS, THREADS})
+    ->ArgsProduct({TRAINING_ROWS, THREADS})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(TrainingLibsvm)->ArgsProduct({ROWS})->UseManualTime()->Unit(
+BENCHMARK(TrainingLibsvm)->ArgsProduct({TRAINING_ROWS})->UseManualTime()->Unit(
     benchmark::kMillisecond);
 BENCHMARK(Prediction)
-    ->ArgsProduct({ROWS, THREADS})
+    ->ArgsProduct({PREDICTION_ROWS, THREADS})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(PredictionLibsvm)->ArgsProduct({ROWS})->UseManualTime()->Unit(
+BENCHMARK(PredictionLibsvm)->ArgsProduct({PREDICTION_ROWS})->UseManualTime()->Unit(
     benchmark::kMillisecond);
 
 int main(int argc, char **argv)

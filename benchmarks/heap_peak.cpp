@@ -1,8 +1,10 @@
 #include "heap_peak.h"
 
 #include <malloc.h>
+#include <stdlib.h>
 
 #include <atomic>
+#include <new>
 
 extern "C" void *__real_malloc(size_t size);
 extern "C" void *__real_calloc(size_t count, size_t size);
@@ -62,6 +64,20 @@ extern "C" void __wrap_free(void *block)
 {
     remove(block);
     __real_free(block);
+}
+
+// The array and nothrow forms and sized delete end in these two.
+void *operator new(size_t size)
+{
+    void *block = malloc(size != 0 ? size : 1);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return block;
+}
+
+void operator delete(void *block) noexcept
+{
+    free(block);
 }
 
 void heap_peak_start()

@@ -1,6 +1,7 @@
 // The heap's high-water mark: the benchmark is linked with malloc, calloc,
 // realloc and free wrapped, which count the bytes that the library and
-// libsvm hold at each moment.
+// libsvm hold at each moment; new and delete go through them as well, for
+// libsvm alone's arrays.
 #ifndef BARSVM_BENCHMARKS_HEAP_PEAK_H
 #define BARSVM_BENCHMARKS_HEAP_PEAK_H
 

@@ -429,36 +429,49 @@ extern "C" {
  *     calling thread works in the "C" locale (on POSIX through uselocale,
  *     restored before the call returns), and nothing in the library
  *     changes the process locale.
- *   - One lock in the process serialises the saving and loading of model
- *     and ".scl" files, and a lock on the ".lck" file (an open-file-
- *     description lock on Linux, LockFileEx on Windows) does the same
- *     between processes: a training replaces the ".scl" and the ".mod" and
- *     a prediction reads the two while holding it.  So, under scaling 2
- *     and 4, a prediction in any process predicts with the old model or
- *     the new one and that model's own statistics, two trainings at once
- *     leave one matching pair, and a training killed at any point leaves a
- *     pair that predicts (the old one, or the new one).  The system
- *     releases the lock of a killed process.  Training and prediction run
- *     outside both locks.  On Windows a model is read with
- *     read, write and delete sharing, and a replace that meets a reader is
- *     retried for up to 2 s, so a training in one process and a prediction
- *     in another do not make each other fail.
+ *   - Saving and loading a model and its ".scl" file hold a lock of the
+ *     model's name in the process, so that its threads always see a model
+ *     with its own statistics, while calls on other base names save and
+ *     load at the same time.  The name is the base name as given: two
+ *     spellings of one file ("a", "./a") are two names.  A lock on the
+ *     ".lck" file (an open-file-description lock on Linux, LockFileEx on
+ *     Windows) orders processes, and those two spellings as well: a
+ *     training replaces the ".scl" and the ".mod" and a prediction reads
+ *     the two while holding it.  So, under scaling 2 and 4, a prediction in
+ *     any process predicts with the old model or the new one and that
+ *     model's own statistics, two trainings at once leave one matching
+ *     pair, and a training killed at any point leaves a pair that predicts
+ *     (the old one, or the new one).  The system releases the lock of a
+ *     killed process.  Training and prediction run outside both locks.  On
+ *     Windows a model is read with read, write and delete sharing, and a
+ *     replace that meets a reader is retried for up to 2 s, so a training
+ *     in one process and a prediction in another do not make each other
+ *     fail.
  *   - Calls on different threads share nothing but the files whose names
  *     they share.
  *   - Threads: a long training or prediction runs on several threads
  *     that start inside the call and are joined before it returns; none
- *     is left after a call, so the library may be unloaded between calls,
- *     and between pieces of work they sleep rather than spin.  The models
- *     and predictions are the same, byte for byte, at any thread count.
- *     The environment variable BARSVM_THREADS (1 ... 64) sets the threads
- *     of a call, 1 the calling thread alone; without it a call uses the
- *     processors the process may run on, at most 4.  Short runs (training
- *     below about 3,000 rows, small prediction batches) stay on the calling
- *     thread.  When the host calls from several threads at once, their
- *     calls share one pool: the extra threads of all calls together never
- *     outnumber the processors (or BARSVM_THREADS, when larger), and a call
- *     that finds none free runs on its calling thread alone, with the same
- *     results.  Do not call Example5 from DllMain.
+ *     is left after a call, so the library may be unloaded between calls.
+ *     Inside a call the workers sleep between pieces of work, and the
+ *     calling thread waits for the last pieces briefly by yielding before
+ *     it sleeps.  Waking and waiting cost CPU beyond the work itself: a
+ *     prediction of 5,000 rows on 4 threads takes 1.2 to 1.5 times the CPU
+ *     time of one thread, for under half its wall time.  A training splits
+ *     only its long kernel columns (4,096 rows or more, between two
+ *     classes) between at most 2 threads, for 1.1 to 1.4 times the CPU
+ *     time of one, the more the busier the machine.  The models and
+ *     predictions are the same, byte for byte, at any thread count.  The
+ *     environment variable BARSVM_THREADS (1 ... 64) sets the threads of a
+ *     call; 1 keeps every call on its calling thread, with no thread
+ *     started and no CPU spent beyond the work, for a host that wants no
+ *     extra CPU or runs its own calls side by side.  Without it a call
+ *     uses the processors the process may run on, at most 4.  Short runs
+ *     (training below 4,096 rows, small prediction batches) stay on the
+ *     calling thread.  When the host calls from several threads at once,
+ *     their calls share one pool: the extra threads of all calls together
+ *     never outnumber the processors (or BARSVM_THREADS, when larger), and
+ *     a call that finds none free runs on its calling thread alone, with
+ *     the same results.  Do not call Example5 from DllMain.
  *   - Time: a training normally takes well under a second for a few
  *     thousand rows, but libsvm's solver stops only after 10,000,000
  *     iterations for each pair of labels (100 per row when that is more),

@@ -11,10 +11,10 @@
  * generations again.
  *
  * The table, with its lock, is the process-wide state of this family,
- * besides the model lock the library's only one: handles are valid in every
- * thread of the host for as long as they are open, so they cannot live in a
- * call or a thread, and the operating system keeps no generation of its
- * own.  The lock is held for a few instructions at a time and never across
+ * besides the locks of model names the library's only one: handles are
+ * valid in every thread of the host for as long as they are open, so they
+ * cannot live in a call or a thread, and the operating system keeps no
+ * generation of its own.  The lock is held for a few instructions at a time and never across
  * a system call.
  */
 #ifndef BARSVM_HOSTFILE_HANDLE_TABLE_H

@@ -1,9 +1,9 @@
 /* Forced into libsvm's svm.cpp (-include): routes its allocations to the
-   library's tracked allocator, its locale switch and file opening to the
-   library's versions and, on Windows, its exp to the one that computes
-   what glibc's does (libsvm_exp.h), leaving the source as Debian ships
-   it.  The headers that svm.cpp includes come first, so that the macros
-   below change libsvm's calls and not the declarations. */
+   library's tracked allocator, its locale switch, file opening and strtok
+   to the library's versions and, on Windows, its exp to the one that
+   computes what glibc's does (libsvm_exp.h), leaving the source as Debian
+   ships it.  The headers that svm.cpp includes come first, so that the
+   macros below change libsvm's calls and not the declarations. */
 #ifndef BARSVM_LIBSVM_HOOKS_H
 #define BARSVM_LIBSVM_HOOKS_H
 
@@ -28,6 +28,7 @@
 #define setlocale(category, locale) libsvm_setlocale(category, locale)
 #define fopen(name, mode) libsvm_fopen(name, mode)
 #define fclose(file) libsvm_fclose(file)
+#define strtok(text, delimiters) libsvm_strtok(text, delimiters)
 
 #ifdef _WIN32
 #include "libsvm/libsvm_exp.h"

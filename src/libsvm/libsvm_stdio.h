@@ -1,6 +1,6 @@
-/* libsvm's locale switch and file opening, mapped to these by the header
-   forced into svm.cpp (libsvm_hooks.h), and the calling thread's input
-   that libsvm reads instead of a file.  The input is the second piece of
+/* libsvm's locale switch, file opening and strtok, mapped to these by the
+   header forced into svm.cpp (libsvm_hooks.h), and the calling thread's
+   input that libsvm reads instead of a file.  The input is the second piece of
    per-thread state of libsvm's embedding, beside the current allocation
    record (libsvm_record.h), kept apart from it: reading and tracking
    allocations are two things. */
@@ -30,5 +30,10 @@ FILE *libsvm_fopen(const char *name, const char *mode);
 /* 0 for the calling thread's input, which its caller closes; fclose for
    any other stream. */
 int libsvm_fclose(FILE *file);
+
+/* strtok with the position of each thread its own: the C library's may
+   keep one for the whole process (glibc's does), and the library parses
+   models on several threads at once. */
+char *libsvm_strtok(char *text, const char *delimiters);
 
 #endif

@@ -1,17 +1,19 @@
 /*
  * Every call into libsvm's svm_save_model and svm_load_model goes through
- * here and holds the model lock, the one piece of state that training and
- * prediction keep across threads: libsvm's loader reads lines into a static
- * buffer and parses them with strtok.  Both run with the calling thread in
- * the "C" locale (c_locale_enter); libsvm's own switch of the process locale is
- * made a no-op (libsvm_stdio.h).  The rename that ends a save is inside the
- * lock too.  A load reads the file into memory first, and the check and
- * libsvm's loader then read those bytes.  The statistics file beside a
- * model (saved_statistics.h) is written and read with it under the lock,
- * the model's bytes read under the lock as well, so that the threads of a
+ * here and holds the lock of the model file's name (model_name_locks.h),
+ * so that saves and loads of other models go on at the same time.  libsvm's
+ * loader keeps its line buffer per thread (cmake/libsvm-patches) and parses
+ * with a strtok of the thread's own (libsvm_stdio.h), so loads on several
+ * threads do not meet.  Both run with the calling thread in the "C" locale
+ * (c_locale_enter); libsvm's own switch of the process locale is made a
+ * no-op (libsvm_stdio.h).  The rename that ends a save is inside the lock
+ * too.  A load reads the file into memory first, and the check and libsvm's
+ * loader then read those bytes.  The statistics file beside a model
+ * (saved_statistics.h) is written and read with it under the lock, the
+ * model's bytes read under the lock as well, so that the threads of a
  * process always find a model with its own statistics; the pair's lock
  * file (platform.h's process_lock) does the same between processes, taken
- * inside the model lock and held only while the pair is replaced or read.
+ * inside the name lock and held only while the pair is replaced or read.
  * Training and prediction touch no shared state and stay outside both.
  *
  * svm_save_model allocates nothing of libsvm's, so nothing in a save
@@ -26,6 +28,7 @@
 #include "libsvm/libsvm_stdio.h"
 #include "model/model_check.h"
 #include "model/model_fingerprint.h"
+#include "model/model_name_locks.h"
 #include "model/saved_statistics.h"
 #include "platform/platform.h"
 #include "scaling/statistics_file.h"
@@ -37,8 +40,6 @@
 #include <new>
 
 namespace {
-
-struct platform_lock model_lock = PLATFORM_LOCK_INIT;
 
 /* The check of a saved model before it replaces the earlier one, with the
    name of its temporary file: 1 when a load would accept it and it may be
@@ -257,9 +258,9 @@ int model_file_save_with_statistics(const struct model_pair_files *files,
     struct c_locale_scope locale;
     if (c_locale_enter(&locale) != 0)
         return failure_report(FAILURE_NO_MEMORY);
-    platform_lock_acquire(&model_lock);
+    struct model_name_lock *lock = model_name_lock_acquire(files->model);
     int result = save_locked(files, model, statistics);
-    platform_lock_release(&model_lock);
+    model_name_lock_release(lock);
     c_locale_leave(&locale);
     return result;
 }
@@ -275,9 +276,9 @@ int model_file_load(const char *model_file, struct svm_model **model)
     struct c_locale_scope locale;
     int result = MODEL_FILE_NO_MEMORY;
     if (c_locale_enter(&locale) == 0) {
-        platform_lock_acquire(&model_lock);
+        struct model_name_lock *lock = model_name_lock_acquire(model_file);
         result = load_locked(model_file, bytes, length, model);
-        platform_lock_release(&model_lock);
+        model_name_lock_release(lock);
         c_locale_leave(&locale);
     }
     free(bytes);
@@ -295,10 +296,10 @@ int model_file_load_with_statistics(const struct model_pair_files *files, int sc
     struct c_locale_scope locale;
     if (c_locale_enter(&locale) != 0)
         return MODEL_FILE_NO_MEMORY;
-    platform_lock_acquire(&model_lock);
+    struct model_name_lock *lock = model_name_lock_acquire(files->model);
     int result =
         load_with_statistics_locked(files, scaling_method, columns, model, statistics);
-    platform_lock_release(&model_lock);
+    model_name_lock_release(lock);
     c_locale_leave(&locale);
     return result;
 }

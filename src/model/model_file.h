@@ -39,9 +39,9 @@ struct model_pair_files {
 /* model_file_save that also writes statistics, for the model as saved, to
    the statistics file, together with the statistics of the model that it
    replaces, when the statistics file in place holds them.  Both files are
-   written and checked first; then, under the model lock and the exclusive
-   lock of the lock file, the statistics replace the old ones and the model
-   the old model.  So a reader in any process finds the old pair or the new
+   written and checked first; then, under the lock of the model's name
+   (model_name_locks.h) and the exclusive lock of the lock file, the
+   statistics replace the old ones and the model the old model.  So a reader in any process finds the old pair or the new
    one, two saves in two processes leave one pair, and a save killed
    between its two renames leaves the old model beside statistics that
    still hold its own.  Returns 0, or -1 after the line naming the file
@@ -53,15 +53,15 @@ int model_file_save_with_statistics(const struct model_pair_files *files,
                                     const struct scaling_statistics *statistics);
 
 /* model_file_load that reads the model and then its statistics, both
-   under the model lock and the shared lock of the lock file (or without
-   the latter where the lock file can be neither opened nor created, as in
-   a folder that this process may only read), which must be written for
-   scaling_method, columns and the very bytes of the model loaded.  Writes
-   the model to *model and the statistics to *statistics, which the caller
-   releases.  Returns 0, MODEL_FILE_REFUSED when the model cannot be
-   loaded, MODEL_FILE_STATISTICS_REFUSED when the statistics cannot be read
-   or do not belong to it, or MODEL_FILE_NO_MEMORY; *model is then null and
-   *statistics holds nothing to release. */
+   under the lock of the model's name and the shared lock of the lock file
+   (or without the latter where the lock file can be neither opened nor
+   created, as in a folder that this process may only read), which must be
+   written for scaling_method, columns and the very bytes of the model
+   loaded.  Writes the model to *model and the statistics to *statistics,
+   which the caller releases.  Returns 0, MODEL_FILE_REFUSED when the model
+   cannot be loaded, MODEL_FILE_STATISTICS_REFUSED when the statistics
+   cannot be read or do not belong to it, or MODEL_FILE_NO_MEMORY; *model is
+   then null and *statistics holds nothing to release. */
 int model_file_load_with_statistics(const struct model_pair_files *files, int scaling_method,
                                     int columns, struct svm_model **model,
                                     struct scaling_statistics *statistics);

@@ -3,6 +3,7 @@
 #include "base/allocation.h"
 #include "base/failure.h"
 #include "libsvm/libsvm_record.h"
+#include "libsvm/support_vectors.h"
 #include "threads/thread_team.h"
 
 #include <stdlib.h>
@@ -23,6 +24,7 @@ struct prediction_work {
     const double *const *samples;
     double *predictions;
     struct svm_node *node_rows; /* one row of columns + 1 nodes per thread */
+    const struct support_vector_rows *support_vectors; /* lent to each thread */
     int rows;
     int columns;
     struct libsvm_record *record; /* the call's, current on its thread */
@@ -44,18 +46,21 @@ void rows_predict(const struct prediction_work *work, int begin, int end,
     }
 }
 
-/* Rows begin .. end - 1 in the node row of thread thread.  svm_predict
-   allocates: the rows' blocks go into a record of their own under the
-   call's, and a failure reaches the caller through it. */
+/* Rows begin .. end - 1 in the node row of thread thread, with the dense
+   support vectors lent to the thread.  svm_predict allocates: the rows'
+   blocks go into a record of their own under the call's, and a failure
+   reaches the caller through it. */
 void rows_predict_recorded(struct prediction_work *work, int thread, int begin, int end)
 {
     struct libsvm_record record;
     libsvm_record_begin(&record, work->record);
+    const struct support_vector_rows *lent_before = support_vector_rows_lend(work->support_vectors);
     try {
         rows_predict(work, begin, end, work->node_rows + (size_t)thread * (work->columns + 1));
     } catch (const std::bad_alloc &) {
         libsvm_record_fail(&record);
     }
+    support_vector_rows_lend(lent_before);
     libsvm_record_end(&record);
 }
 
@@ -90,10 +95,13 @@ int predict1(int rows, int columns, double *predictions, const double *const *sa
         return failure_report(FAILURE_NO_MEMORY);
     int threads = team != NULL ? thread_team_size(team) : 1;
     struct libsvm_record record;
-    struct prediction_work work = {model, samples, predictions, NULL, rows, columns, &record};
+    struct support_vector_rows support_vectors;
+    struct prediction_work work = {model, samples,  predictions, NULL, &support_vectors,
+                                   rows,  columns, &record};
     work.node_rows = (struct svm_node *)array_alloc((size_t)columns + 1,
                                                     (size_t)threads * sizeof(struct svm_node));
-    if (work.node_rows == NULL) {
+    if (work.node_rows == NULL || support_vector_rows_build(&support_vectors, model) != 0) {
+        free(work.node_rows);
         thread_team_stop(team);
         return failure_report(FAILURE_NO_MEMORY);
     }
@@ -106,6 +114,7 @@ int predict1(int rows, int columns, double *predictions, const double *const *sa
     thread_team_stop(team);
     int result = libsvm_record_failed(&record) ? failure_report(FAILURE_NO_MEMORY) : 0;
     libsvm_record_end(&record);
+    support_vector_rows_free(&support_vectors);
     free(work.node_rows);
     return result;
 }

@@ -1,8 +1,9 @@
 /*
  * The statistics file beside a model file (statistics_file.h): written
- * while the model is saved and read while it is loaded, both with the
- * model lock held (model_file.h) and, between processes, the pair's lock
- * file, so that a reader always finds a model with its own statistics.
+ * while the model is saved and read while it is loaded, both with the lock
+ * of the model's name held (model_file.h) and, between processes, the
+ * pair's lock file, so that a reader always finds a model with its own
+ * statistics.
  */
 #ifndef BARSVM_MODEL_SAVED_STATISTICS_H
 #define BARSVM_MODEL_SAVED_STATISTICS_H

@@ -74,14 +74,16 @@ int arguments_check(const double *labels, const double *const *samples, int colu
 }
 
 /* svm_train, its kernel columns filled by a team of the call's threads
-   when the problem has columns long enough to split; the team lives only
-   as long as svm_train runs.  Throws std::bad_alloc as svm_train does, also
-   when the team's memory cannot be allocated. */
+   (at most KERNEL_THREADS_MAX) when the problem has columns long enough to
+   split; the team lives only as long as svm_train runs.  Throws
+   std::bad_alloc as svm_train does, also when the team's memory cannot be
+   allocated. */
 struct svm_model *train_on_threads(const struct svm_problem *problem,
                                    const struct svm_parameter *param)
 {
     struct thread_team *team = NULL;
-    if (problem->l >= KERNEL_COLUMN_SPLIT_MIN && thread_team_start(thread_count(), &team) != 0)
+    int threads = thread_count() < KERNEL_THREADS_MAX ? thread_count() : KERNEL_THREADS_MAX;
+    if (problem->l >= KERNEL_COLUMN_SPLIT_MIN && thread_team_start(threads, &team) != 0)
         throw std::bad_alloc();
     struct thread_team *lent_before = kernel_team_lend(team);
     struct svm_model *model = NULL;

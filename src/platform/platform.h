@@ -25,8 +25,8 @@
    or condition, an SRWLOCK or CONDITION_VARIABLE), checked by lock_*.cpp. */
 enum { PLATFORM_SYNC_BYTES = 64 };
 
-/* The one lock type of the library: the model lock, the gFile handle
-   table, the allocation records and the thread team all use it.  Zero bits
+/* The one lock type of the library: the locks of model names, the gFile
+   handle table, the allocation records and the thread team use it.  Zero bits
    are an unlocked lock (PLATFORM_LOCK_INIT, or a zero-filled block), so a
    lock needs no initialisation and no destruction, also one with static
    storage.  It is not recursive. */

@@ -235,13 +235,15 @@ static char *file_contents(const char *name, long *size)
     return contents;
 }
 
-/* Runs (run mode 3) long enough to split among threads: the model and the
-   predictions at 2, 3 and 8 threads (BARSVM_THREADS) are those of one.  A
-   large gamma makes nearly every training row a support vector, so that
-   the predictions are worth splitting. */
+/* Runs (run mode 3) long enough to split among threads, the training's
+   kernel columns as well as the predictions: the model and the predictions
+   at 2, 3 and 8 threads (BARSVM_THREADS) are those of one.  A large gamma
+   makes nearly every training row a support vector, so that the
+   predictions are worth splitting. */
 static void check_threads(const char *base_name)
 {
-    enum { BARS = 1000, ROWS = BARS - 2 };
+    /* 6,000 bars train on kernel columns long enough to split. */
+    enum { BARS = 6000, PREDICTED_BARS = 1000, ROWS = PREDICTED_BARS - 2 };
     static struct walk_bars bars;
     static double serial[ROWS], predictions[ROWS];
     walk_bars_make(&bars, BARS, 14u);
@@ -253,8 +255,8 @@ static void check_threads(const char *base_name)
     for (int c = 0; c < 4; c++) {
         SetEnvironmentVariableA("BARSVM_THREADS", counts[c]);
         double *out = c == 0 ? serial : predictions;
-        CHECK(call_example5_bars(&bars, BARS, BARS, 50.0, base_name, 0, 1, 3, out) == 0,
-              "Example5 on %s threads did not return 0", counts[c]);
+        int status = call_example5_bars(&bars, BARS, PREDICTED_BARS, 50.0, base_name, 0, 1, 3, out);
+        CHECK(status == 0, "Example5 on %s threads did not return 0", counts[c]);
         long size = 0;
         char *model = file_contents(model_file, &size);
         CHECK(model != NULL, "%s is not readable", model_file);

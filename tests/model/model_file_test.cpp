@@ -311,6 +311,44 @@ TEST_F(ModelFile, ASingleClassModelLoadsAndPredictsItsClass)
     svm_free_and_destroy_model(&loaded);
 }
 
+// Each model name has a lock of its own, so loads of different models run
+// at once, and libsvm's loader must keep nothing between threads.
+TEST_F(ModelFile, LoadsOfDifferentModelsOnEightThreadsAtOnceEachReadTheirOwn)
+{
+    const int threads = 8, loads = 40;
+    std::vector<std::string> files;
+    std::vector<std::vector<double>> expected;
+    std::vector<const double *> rows = samples.row_pointers();
+    for (int t = 0; t < threads; t++) {
+        files.push_back(scratch.file("model" + std::to_string(t) + ".mod"));
+        train_model_file(three_class_samples(40 + 3 * t, 100 + t), files.back());
+        struct svm_model *read;
+        ASSERT_EQ(0, model_file_load(files.back().c_str(), &read));
+        expected.emplace_back(samples.rows());
+        predict1(samples.rows(), SAMPLE_COLUMNS, expected.back().data(), rows.data(), read);
+        svm_free_and_destroy_model(&read);
+    }
+    std::vector<int> wrong(threads, 0);
+    std::vector<std::thread> loaders;
+    for (int t = 0; t < threads; t++)
+        loaders.emplace_back([&, t] {
+            for (int i = 0; i < loads; i++) {
+                struct svm_model *read;
+                if (model_file_load(files[(size_t)t].c_str(), &read) != 0) {
+                    wrong[(size_t)t]++;
+                    continue;
+                }
+                std::vector<double> predictions(samples.rows());
+                predict1(samples.rows(), SAMPLE_COLUMNS, predictions.data(), rows.data(), read);
+                wrong[(size_t)t] += predictions != expected[(size_t)t];
+                svm_free_and_destroy_model(&read);
+            }
+        });
+    for (std::thread &loader : loaders)
+        loader.join();
+    EXPECT_EQ(std::vector<int>(threads, 0), wrong);
+}
+
 TEST_F(ModelFile, ALoadSeesOneVersionOfAFileThatIsReplacedMeanwhile)
 {
     // Another writer puts a refused file and the good model in place by

@@ -5,6 +5,7 @@
 
 #include "labels/label_rule.h"
 #include "driver/rows.h"
+#include "model_test_data.h"
 #include "scaling/scaling.h"
 #include "run_test.h"
 
@@ -126,9 +127,7 @@ TEST_F(ModelRun, RunMode3StopsWhenTrainingFails)
 }
 
 #if defined(BARSVM_SVM_TRAIN) && !defined(_WIN32)
-// The scaled training rows of `args` in libsvm's sparse text format, every
-// digit kept, with the values that compare equal to zero left out as the
-// library leaves them out.
+// The scaled training rows of `args` in libsvm's sparse text format.
 std::string scaled_training_rows(const Bars &bars, const RunArgs &args)
 {
     struct host_bars host = {bars.stamp.data(), bars.entry.data(), bars.low.data(),
@@ -143,18 +142,8 @@ std::string scaled_training_rows(const Bars &bars, const RunArgs &args)
     EXPECT_EQ(0, rows_build_training(&data, &host, &rule, args.point_size));
     svm_normalize_sample(data.training_matrix, FEATURE_COUNT, data.training_rows,
                          args.scaling_method, 0, "");
-    std::string text;
-    char number[64];
-    for (int i = 0; i < data.training_rows; i++) {
-        snprintf(number, sizeof number, "%.17g", data.label_vector[i]);
-        text += number;
-        for (int j = 0; j < FEATURE_COUNT; j++)
-            if (data.training_matrix[i][j] != 0.0) {
-                snprintf(number, sizeof number, " %d:%.17g", j + 1, data.training_matrix[i][j]);
-                text += number;
-            }
-        text += "\n";
-    }
+    std::string text = libsvm_text_rows(data.label_vector, data.training_matrix, FEATURE_COUNT,
+                                        data.training_rows);
     run_data_free(&data);
     return text;
 }
@@ -207,11 +196,19 @@ TEST_F(ModelRun, PredictsFromModelsThatSvmTrainMadeFromTheTrnExport)
 }
 
 // The writer alternates two models; every prediction run must load one of
-// them whole, and under scaling method 2 with its own statistics.
+// them whole, and under scaling method 2 with its own statistics, also
+// when it names the base name in another spelling, which the lock of the
+// model's name does not order and the pair's lock file does.
 TEST_F(ModelRun, PredictionsReadOneWholeModelWhileAnotherThreadReplacesIt)
 {
-    for (int method : {1, 2}) {
-        SCOPED_TRACE(testing::Message() << "scaling_method " << method);
+    const struct {
+        int method;
+        const char *reader_stem;
+    } cases[] = {{1, "stem"}, {2, "stem"}, {2, "./stem"}};
+    for (const auto &c : cases) {
+        const int method = c.method;
+        SCOPED_TRACE(testing::Message() << "scaling_method " << method << ", the reader's "
+                                        << c.reader_stem);
         ScratchDir folder;
         args.base_name = folder.file("stem");
         args.scaling_method = method;
@@ -239,6 +236,7 @@ TEST_F(ModelRun, PredictionsReadOneWholeModelWhileAnotherThreadReplacesIt)
         });
         RunArgs a = args;
         a.run_mode = BARSVM_PREDICT;
+        a.base_name = folder.file(c.reader_stem);
         int reads = 0, read_failures = 0, unknown_predictions = 0;
         while (writing || reads < 12) {
             std::vector<double> out(prediction_rows, untouched);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 
 std::vector<const double *> Samples::row_pointers() const
@@ -26,6 +27,24 @@ Samples three_class_samples(int rows, unsigned seed)
         samples.labels.push_back(first > 0.3 ? 1.0 : first < -0.3 ? -1.0 : -2.0);
     }
     return samples;
+}
+
+std::string libsvm_text_rows(const double *labels, const double *const *rows, int columns,
+                             int count)
+{
+    std::string text;
+    char number[64];
+    for (int i = 0; i < count; i++) {
+        std::snprintf(number, sizeof number, "%.17g", labels[i]);
+        text += number;
+        for (int j = 0; j < columns; j++)
+            if (rows[i][j] != 0.0) {
+                std::snprintf(number, sizeof number, " %d:%.17g", j + 1, rows[i][j]);
+                text += number;
+            }
+        text += "\n";
+    }
+    return text;
 }
 
 void train_model_file(const Samples &samples, const std::string &model_file)

@@ -21,6 +21,12 @@ struct Samples {
 // learns them.
 Samples three_class_samples(int rows, unsigned seed);
 
+// Rows in libsvm's sparse text format, every digit kept, with the values
+// that compare equal to zero left out as the library leaves them out: what
+// svm-train reads.
+std::string libsvm_text_rows(const double *labels, const double *const *rows, int columns,
+                             int count);
+
 // Trains on `samples` with C 1 and gamma 0 into model_file; the test fails
 // when training does.
 void train_model_file(const Samples &samples, const std::string &model_file);

@@ -2,12 +2,14 @@
 #include "model/prediction.h"
 
 #include "alloc_failure.h"
+#include "libsvm/support_vectors.h"
 #include "model/model_file.h"
 #include "model_test_data.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,36 @@ TEST_F(Prediction, AnAllZeroRowIsPredictedFromZeroNodes)
     EXPECT_EQ(sparse_prediction(row), prediction);
 }
 
+// predict1 lends dense rows of the support vectors to svm_predict_values:
+// its decision values are those of libsvm's k_function, bit for bit, for
+// rows with as many indices as the support vectors, fewer and more.
+TEST_F(Prediction, DenseSupportVectorsGiveLibsvmsDecisionValuesBitForBit)
+{
+    struct support_vector_rows support_vectors;
+    ASSERT_EQ(0, support_vector_rows_build(&support_vectors, model));
+    ASSERT_NE(nullptr, support_vectors.values);
+    for (int columns : {(int)SAMPLE_COLUMNS, 20, SAMPLE_COLUMNS + 3}) {
+        for (int i = 0; i <= samples.rows(); i++) {
+            // The last row holds only zeros.
+            std::vector<svm_node> nodes;
+            for (int j = 0; j < columns; j++)
+                nodes.push_back({j + 1, i == samples.rows()   ? 0.0
+                                        : j < SAMPLE_COLUMNS ? rows[(size_t)i][j]
+                                                             : 0.5 * j});
+            nodes.push_back({-1, 0.0});
+            double libsvm[3], dense[3];
+            double expected = svm_predict_values(model, nodes.data(), libsvm);
+            const struct support_vector_rows *before = support_vector_rows_lend(&support_vectors);
+            double prediction = svm_predict_values(model, nodes.data(), dense);
+            support_vector_rows_lend(before);
+            EXPECT_EQ(expected, prediction) << columns << " columns, row " << i;
+            EXPECT_EQ(0, std::memcmp(libsvm, dense, sizeof libsvm))
+                << columns << " columns, row " << i;
+        }
+    }
+    support_vector_rows_free(&support_vectors);
+}
+
 TEST_F(Prediction, NoRowsWriteNothing)
 {
     for (int count : {0, -1}) {
@@ -79,14 +111,18 @@ TEST_F(Prediction, NoRowsWriteNothing)
 
 TEST_F(Prediction, AFailedAllocationIsReportedAndWritesNothing)
 {
-    std::vector<double> predictions(samples.rows(), untouched);
-    testing::internal::CaptureStderr();
-    alloc_failure_arm(1);
-    int result = predict1(samples.rows(), SAMPLE_COLUMNS, predictions.data(), rows.data(), model);
-    alloc_failure_disarm();
-    EXPECT_EQ("Not enough memory\n", testing::internal::GetCapturedStderr());
-    EXPECT_EQ(-1, result);
-    EXPECT_EQ(std::vector<double>(samples.rows(), untouched), predictions);
+    // The node rows', then the dense support vectors'.
+    for (long nth : {1L, 2L}) {
+        std::vector<double> predictions(samples.rows(), untouched);
+        testing::internal::CaptureStderr();
+        alloc_failure_arm(nth);
+        int result =
+            predict1(samples.rows(), SAMPLE_COLUMNS, predictions.data(), rows.data(), model);
+        alloc_failure_disarm();
+        EXPECT_EQ("Not enough memory\n", testing::internal::GetCapturedStderr()) << nth;
+        EXPECT_EQ(-1, result) << nth;
+        EXPECT_EQ(std::vector<double>(samples.rows(), untouched), predictions) << nth;
+    }
 }
 
 }  // namespace

@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,15 +60,21 @@ int thread_total()
 
 // Two classes, so that libsvm solves one problem of every row, whose kernel
 // columns are long enough to be split among threads.
-TEST(ThreadsTraining, ModelsAreTheSerialOnesAtEveryThreadCount)
+Samples two_class_samples()
 {
-    ScratchDir scratch;
     Samples samples = three_class_samples(KERNEL_COLUMN_SPLIT_MIN + 200, 8);
     for (int i = 0; i < samples.rows(); i++)
         samples.labels[(size_t)i] = samples.row(i)[0] + samples.row(i)[1] > 0.0 ? 1.0 : -1.0;
+    return samples;
+}
+
+TEST(ThreadsTraining, ModelsAreTheSerialOnesAtEveryThreadCount)
+{
+    ScratchDir scratch;
+    Samples samples = two_class_samples();
     std::vector<const double *> rows = samples.row_pointers();
     std::string expected;
-    for (const char *threads : {"1", "2", "3", "8"}) {
+    for (const char *threads : {"1", "2", "3", "4", "8"}) {
         threads_setting(threads);
         std::string model_file = scratch.file(std::string("threads") + threads + ".mod");
         ASSERT_EQ(0, svm_create_model_dyn_par(samples.labels.data(), rows.data(), SAMPLE_COLUMNS,
@@ -77,6 +86,107 @@ TEST(ThreadsTraining, ModelsAreTheSerialOnesAtEveryThreadCount)
     }
     threads_setting(nullptr);
 }
+
+// A failed allocation fails a training on a team as cleanly as on one
+// thread: the team's own (the first ones after the problem's three) and
+// libsvm's, early and late in the solver.
+TEST(ThreadsTraining, AFailedAllocationOnATeamFailsTheTrainingCleanly)
+{
+    ScratchDir scratch;
+    Samples samples = two_class_samples();
+    std::vector<const double *> rows = samples.row_pointers();
+    std::string model_file = scratch.file("team.mod");
+    threads_setting("8");
+    for (long nth : {4L, 5L, 6L, 7L, 10L, 100L, 400L, 800L}) {
+        long blocks_before = alloc_live_blocks();
+        testing::internal::CaptureStderr();
+        alloc_failure_arm(nth);
+        int result = svm_create_model_dyn_par(samples.labels.data(), rows.data(), SAMPLE_COLUMNS,
+                                              samples.rows(), model_file.c_str(), 1.0, 0.0);
+        long made = alloc_failure_count();
+        alloc_failure_disarm();
+        std::string message = testing::internal::GetCapturedStderr();
+        ASSERT_GE(made, nth) << "the training makes fewer allocations";
+        EXPECT_EQ(-1, result) << "allocation " << nth;
+        EXPECT_EQ("Not enough memory\n", message) << "allocation " << nth;
+        EXPECT_FALSE(file_exists(model_file)) << "allocation " << nth;
+        EXPECT_EQ(blocks_before, alloc_live_blocks()) << "allocation " << nth;
+    }
+    threads_setting(nullptr);
+}
+
+// Training runs long enough that their kernel columns are split among
+// threads, on bars of which a stretch repeats itself, so that rows (and
+// their labels) repeat and their gradients tie throughout the solver; one
+// scaling method each.
+class ThreadsTrainingRuns : public RunTest, public testing::WithParamInterface<int> {
+protected:
+    static constexpr int REPEATED_BARS = 400, PERIOD = 37;
+
+    ThreadsTrainingRuns() : RunTest(KERNEL_COLUMN_SPLIT_MIN * 3 / 2, 60, 21)
+    {
+        args.run_mode = BARSVM_TRAIN_AND_PREDICT;
+        args.export_format = 3;
+        // Bars 1000 .. 1000 + REPEATED_BARS + PERIOD - 1 repeat with the period.
+        for (int i = 1000 + REPEATED_BARS - 1; i >= 1000; i--) {
+            for (std::vector<double> *series : {&bars.entry, &bars.low, &bars.high})
+                (*series)[(size_t)i] = (*series)[(size_t)(i + PERIOD)];
+            for (std::vector<double> &series : bars.series)
+                series[(size_t)i] = series[(size_t)(i + PERIOD)];
+        }
+    }
+    void TearDown() override { threads_setting(nullptr); }
+
+    // The training rows of the last run: how many repeat an earlier one,
+    // and how many the two largest classes hold together, the size of
+    // libsvm's largest problem.
+    struct RowCounts {
+        int repeated = 0, largest_pair = 0;
+    };
+    RowCounts row_counts() const
+    {
+        std::string rows = read_text_file(args.base_name + ".trn");
+        std::set<std::string> seen;
+        std::map<std::string, int> classes;
+        RowCounts counts;
+        for (size_t start = 0, end; (end = rows.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            std::string row = rows.substr(start, end - start);
+            counts.repeated += !seen.insert(row).second;
+            classes[row.substr(0, row.find(' '))]++;
+        }
+        std::vector<int> sizes;
+        for (const auto &c : classes)
+            sizes.push_back(c.second);
+        std::sort(sizes.rbegin(), sizes.rend());
+        counts.largest_pair = sizes.size() < 2 ? 0 : sizes[0] + sizes[1];
+        return counts;
+    }
+};
+
+TEST_P(ThreadsTrainingRuns, ModelsAreTheSerialOnesAtEveryThreadCount)
+{
+    args.scaling_method = GetParam();
+    std::string expected;
+    for (const char *threads : {"1", "2", "3", "4", "8"}) {
+        threads_setting(threads);
+        buffer.assign(buffer.size(), untouched);
+        ASSERT_EQ(0, run_example5(bars, args, buffer.data())) << threads << " threads";
+        std::string model = read_text_file(args.base_name + ".mod");
+        if (expected.empty()) {
+            expected = model;
+            RowCounts counts = row_counts();
+            ASSERT_GE(counts.repeated, REPEATED_BARS - 2 * PERIOD);
+            ASSERT_GE(counts.largest_pair, KERNEL_COLUMN_SPLIT_MIN);
+        }
+        EXPECT_TRUE(model == expected) << threads << " threads";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ScalingMethods, ThreadsTrainingRuns, testing::Values(0, 1, 2, 3, 4),
+                         [](const testing::TestParamInfo<int> &info) {
+                             return "Scaling" + std::to_string(info.param);
+                         });
 
 // Enough prediction rows that they are split among threads.
 class Threads : public RunTest {

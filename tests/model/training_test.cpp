@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -66,6 +67,51 @@ protected:
                                         samples.rows(), file.c_str(), C, gamma);
     }
 };
+
+// Kernel columns come from a dense copy of the rows when they hold at least
+// half their values, else from libsvm's nodes; either way the model is
+// svm-train's, byte for byte, also where rows repeat, so that gradients
+// tie, and where a row holds only zeros.
+TEST_F(Training, ModelsAreSvmTrainsForDenseSparseAndRepeatedRows)
+{
+#if defined(BARSVM_SVM_TRAIN) && !defined(_WIN32)
+    const Samples base = three_class_samples(400, 5);
+    // Each row i is row source(i) of base with some of its values zero.
+    const struct {
+        const char *name;
+        int period;  // rows repeat with this period, or 0
+        bool (*zero)(int source, int j);
+    } shapes[] = {
+        {"every value present", 0, [](int, int) { return false; }},
+        {"one value in seven zero", 0, [](int i, int j) { return (i + j) % 7 == 0; }},
+        {"five values in six zero", 0, [](int i, int j) { return j > 0 && (i + j) % 6 != 0; }},
+        {"rows repeated, one of them all zero", 150, [](int i, int) { return i == 7; }},
+    };
+    for (const auto &shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        samples = base;
+        for (int i = 0; i < samples.rows(); i++) {
+            int source = shape.period > 0 ? i % shape.period : i;
+            for (int j = 0; j < SAMPLE_COLUMNS; j++) {
+                double value = base.values[(size_t)source * SAMPLE_COLUMNS + j];
+                samples.row(i)[j] = shape.zero(source, j) ? 0.0 : value != 0.0 ? value : 0.25;
+            }
+            samples.labels[(size_t)i] = base.labels[(size_t)source];
+        }
+        rows = samples.row_pointers();
+        ASSERT_EQ(0, train(1.0, 0.0625, model_file));
+        std::string text = scratch.file("rows.txt"), reference = scratch.file("reference.mod");
+        write_file(text, libsvm_text_rows(samples.labels.data(), rows.data(), SAMPLE_COLUMNS,
+                                          samples.rows()));
+        std::string command = std::string("\"") + BARSVM_SVM_TRAIN + "\" -q -c 1 -g 0.0625 \"" +
+                              text + "\" \"" + reference + "\"";
+        ASSERT_EQ(0, std::system(command.c_str())) << command;
+        EXPECT_EQ(read_file(reference), read_file(model_file));
+    }
+#else
+    GTEST_SKIP() << "svm-train is not available";
+#endif
+}
 
 TEST_F(Training, GammaZeroOrNegativeZeroBecomesOneOverTheColumns)
 {
