@@ -20,7 +20,8 @@
  * and returns 0 when no prediction failed.
  *
  * The steps of a save are reached by wrapping the calls that the library
- * makes to the system: rename (MoveFileExA on Windows), fopen and fclose.
+ * makes to the system: rename (MoveFileExA on Windows), fopen, fclose and
+ * fsync (FlushFileBuffers).
  * On POSIX this program's own definitions take the library's calls; on
  * Windows the entries of barsvm.dll's import table are pointed at the
  * wrappers.  The wrappers act only in a child started with a step to act
@@ -29,8 +30,10 @@
  *   model_pair_runs --save FOLDER METHOD WHICH STEP
  *
  * --save trains model WHICH once with STEP armed: "count" writes to the
- * file FOLDER/steps how many fcloses and renames the save made and how many
- * microseconds passed from its first fopen to its end; "close-N" kills the
+ * file FOLDER/steps how many fcloses and renames the save made, how many
+ * microseconds passed from its first fopen to its end, and how many of its
+ * renames came after a flush of a file (fsync, FlushFileBuffers) and, on
+ * POSIX, were followed by a flush of a folder; "close-N" kills the
  * process in the Nth fclose, "before-N" and "after-N" before or after the
  * Nth rename, "at-N" N microseconds after the first fopen (from a thread of
  * its own); "hold" holds it after its first rename until a "release" save
@@ -125,6 +128,11 @@ static struct {
                              the microseconds of STEP_AT */
     int renames, closes;  /* made so far */
     long long first_open; /* clock_us() at the first fopen, 0 before it */
+    /* Flushes of files and folders so far, and the renames that came after
+       a file's flush since the rename before, or that a folder's flush
+       followed before the next rename or the end. */
+    int file_flushes, folder_flushes, file_flushes_seen, folder_flushes_seen;
+    int flushed_before, folder_flushed_after;
     char held[NAME_SIZE], released[NAME_SIZE];
 } step;
 
@@ -138,8 +146,20 @@ static void die(void)
 #endif
 }
 
+/* Whether a folder was flushed since the last rename. */
+static void folder_flush_check(void)
+{
+    if (step.renames > 0 && step.folder_flushes > step.folder_flushes_seen)
+        step.folder_flushed_after++;
+    step.folder_flushes_seen = step.folder_flushes;
+}
+
 static void step_before_rename(void)
 {
+    folder_flush_check();
+    if (step.file_flushes > step.file_flushes_seen)
+        step.flushed_before++;
+    step.file_flushes_seen = step.file_flushes;
     int number = ++step.renames;
     if (step.kind == STEP_BEFORE && number == step.number)
         die();
@@ -202,6 +222,14 @@ static void killer_start(void)
 }
 #endif
 
+static void step_flush(int folder)
+{
+    if (folder)
+        step.folder_flushes++;
+    else
+        step.file_flushes++;
+}
+
 static void step_open(void)
 {
     if (step.kind == STEP_NONE || step.first_open != 0)
@@ -215,6 +243,8 @@ static void step_open(void)
 typedef BOOL(WINAPI *move_file_function)(LPCSTR, LPCSTR, DWORD);
 typedef int(__cdecl *fclose_function)(FILE *);
 typedef FILE *(__cdecl *fopen_function)(const char *, const char *);
+typedef BOOL(WINAPI *flush_function)(HANDLE);
+static flush_function real_flush;
 static move_file_function real_move_file;
 static fclose_function real_fclose;
 static fopen_function real_fopen;
@@ -237,6 +267,12 @@ static FILE *__cdecl fopen_wrapper(const char *name, const char *mode)
 {
     step_open();
     return real_fopen(name, mode);
+}
+
+static BOOL WINAPI flush_wrapper(HANDLE file)
+{
+    step_flush(0);
+    return real_flush(file);
 }
 
 /* Points the entry of module's import table for function of dll at
@@ -282,7 +318,9 @@ static int wrappers_install(void)
         import_replace(library, "msvcrt.dll", "fclose", (void *)fclose_wrapper,
                        (void **)&real_fclose) != 0 ||
         import_replace(library, "msvcrt.dll", "fopen", (void *)fopen_wrapper,
-                       (void **)&real_fopen) != 0)
+                       (void **)&real_fopen) != 0 ||
+        import_replace(library, "kernel32.dll", "FlushFileBuffers", (void *)flush_wrapper,
+                       (void **)&real_flush) != 0)
         return -1;
     return 0;
 }
@@ -317,6 +355,16 @@ FILE *fopen(const char *name, const char *mode)
         *(void **)&real_fopen = dlsym(RTLD_NEXT, "fopen");
     step_open();
     return real_fopen(name, mode);
+}
+
+int fsync(int descriptor)
+{
+    static int (*real_fsync)(int);
+    if (real_fsync == NULL)
+        *(void **)&real_fsync = dlsym(RTLD_NEXT, "fsync");
+    struct stat status;
+    step_flush(fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode));
+    return real_fsync(descriptor);
 }
 
 static int wrappers_install(void)
@@ -472,6 +520,7 @@ static int save_with_step(const char *folder, int which, const char *name)
     step.closes = step.renames = 0;
     int result = model_run(shared, BARSVM_TRAIN, which, NULL);
     long long elapsed = clock_us() - step.first_open;
+    folder_flush_check();
     int closes = step.closes, renames = step.renames;
     if (step.kind == STEP_COUNT) {
         step.kind = STEP_NONE;
@@ -480,7 +529,9 @@ static int save_with_step(const char *folder, int which, const char *name)
         FILE *counts = fopen(counts_name, "w");
         if (counts == NULL)
             return 1;
-        fprintf(counts, "%d %d %lld\n", closes, renames, step.first_open == 0 ? 0 : elapsed);
+        fprintf(counts, "%d %d %lld %d %d\n", closes, renames,
+                step.first_open == 0 ? 0 : elapsed, step.flushed_before,
+                step.folder_flushed_after);
         fclose(counts);
     }
     return result == 0 ? 0 : 1;
@@ -494,6 +545,7 @@ static int save_with_step(const char *folder, int which, const char *name)
 struct save_steps {
     int closes, renames;
     long long micros;
+    int flushed_before, folder_flushed_after;
 };
 
 static int save_steps_count(const char *folder, struct save_steps *steps)
@@ -510,16 +562,31 @@ static int save_steps_count(const char *folder, struct save_steps *steps)
     }
     FILE *counts = fopen(counts_name, "r");
     int read = counts == NULL ? 0
-                              : fscanf(counts, "%d %d %lld", &steps->closes, &steps->renames,
-                                       &steps->micros);
+                              : fscanf(counts, "%d %d %lld %d %d", &steps->closes,
+                                       &steps->renames, &steps->micros, &steps->flushed_before,
+                                       &steps->folder_flushed_after);
     if (counts != NULL)
         fclose(counts);
-    if (read != 3 || steps->closes < 2 || steps->renames < 2 || steps->micros <= 0) {
+    if (read != 5 || steps->closes < 2 || steps->renames < 2 || steps->micros <= 0) {
         fprintf(stderr, "the counted save made no fclose, rename or time to kill in\n");
         return -1;
     }
-    fprintf(stderr, "the save: %d fcloses, %d renames, %lld microseconds\n", steps->closes,
-            steps->renames, steps->micros);
+    fprintf(stderr, "the save: %d fcloses, %d renames, %lld microseconds; %d renames after a "
+                    "file's flush, %d followed by a folder's\n",
+            steps->closes, steps->renames, steps->micros, steps->flushed_before,
+            steps->folder_flushed_after);
+    /* A power loss then leaves the old file or the new one whole under
+       each name. */
+#ifdef _WIN32
+    const int folder_flushes = 0; /* Windows has no flush of a folder */
+#else
+    const int folder_flushes = steps->renames;
+#endif
+    if (steps->flushed_before != steps->renames || steps->folder_flushed_after != folder_flushes) {
+        fprintf(stderr, "the save renamed a file that it had not flushed, or did not flush "
+                        "the folder after the rename\n");
+        return -1;
+    }
     return 0;
 }
 
