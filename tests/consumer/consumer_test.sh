@@ -4,7 +4,9 @@
 # the tree three ways and runs each: with find_package(barsvm), with
 # pkg-config, and with add_subdirectory of the source tree (which must pull
 # in no tests, benchmarks or examples).  Each run must finish and predict
-# the same labels.
+# the same labels.  The first way also builds and runs
+# process_memory_sweep.c, which fails each allocation of its process in
+# turn inside the library's calls.
 #   consumer_test.sh BUILD
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -29,6 +31,11 @@ cmake -S "$here" -B "$scratch/find_package" -DBARSVM_CONSUME=find_package \
 cmake --build "$scratch/find_package" >/dev/null
 version=$(cat "$scratch/find_package/barsvm_version.txt")
 by_find_package=$(run_host find_package "$version")
+
+# Every allocation of the process failed in turn inside the library's
+# calls; libsvm's progress lines are dropped, the counts shown.
+mkdir -p "$scratch/sweep"
+"$scratch/find_package/process_memory_sweep" "$scratch/sweep" | grep '^process allocation sweep'
 
 # pkg-config, with the compiler alone.
 export PKG_CONFIG_PATH

@@ -15,7 +15,9 @@
 #include <thread>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,6 +131,45 @@ TEST(GFileLimits, ADeviceIsRefusedInEveryMode)
 {
     for (int mode : {1, 2, 3})
         EXPECT_EQ(-1, gFileOpen("NUL", mode)) << mode;
+}
+
+// A named pipe with a server that never reads or writes, and a pipe name
+// that no server has: an open that connected and kept the pipe, or that
+// waited for an instance, would block the host's reads for ever.
+TEST(GFileLimits, ANamedPipeIsRefusedWithoutBlocking)
+{
+    const std::string pipe =
+        "\\\\.\\pipe\\barsvm-gfile-" + std::to_string(GetCurrentProcessId());
+    for (int mode : {1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        HANDLE server = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX,
+                                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, server);
+        std::future<int> opened = std::async(std::launch::async, [&pipe, mode] {
+            int handle = gFileOpen(pipe.c_str(), mode);
+            if (handle != -1) {
+                gFileRead(handle, 10);
+                gFileClose(handle);
+            }
+            return handle;
+        });
+        if (opened.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+            ADD_FAILURE() << "gFileOpen or gFileRead of a named pipe blocked";
+            // Bytes from the server let a blocked read return.
+            DWORD written;
+            while (opened.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+                WriteFile(server, "0123456789", 10, &written, nullptr);
+        }
+        EXPECT_EQ(-1, opened.get());
+        CloseHandle(server);
+    }
+    // With no server the name is refused too, and the open creates no pipe
+    // and no file.
+    for (int mode : {1, 2, 3})
+        EXPECT_EQ(-1, gFileOpen(pipe.c_str(), mode)) << mode;
+    EXPECT_EQ(INVALID_HANDLE_VALUE,
+              CreateFileA(pipe.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
 }
 #else
 TEST(GFileLimits, ADeviceIsRefusedInEveryMode)
