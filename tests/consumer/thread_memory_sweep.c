@@ -9,7 +9,10 @@
  * abort the process.  A trial ends as the unfailed call does or fails
  * cleanly: gFileRead with an empty text and the position unmoved, Example5
  * with -1 and exactly "Not enough memory" on stderr.  Afterwards a new
- * thread trains and predicts as the main thread does.
+ * thread trains and predicts as the main thread does.  The program takes
+ * thread-specific keys of its own first, as a host may, so that the
+ * library's come after glibc's first 32, whose storage a thread allocates
+ * on its first set of one of them.
  *
  * usage: thread_memory_sweep LIBRARY FOLDER
  */
@@ -224,6 +227,13 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: thread_memory_sweep LIBRARY FOLDER\n");
         return 2;
     }
+    enum { HOST_KEYS = 40 };
+    pthread_key_t keys[HOST_KEYS];
+    for (int i = 0; i < HOST_KEYS; i++)
+        if (pthread_key_create(&keys[i], NULL) != 0) {
+            fprintf(stderr, "thread_memory_sweep: no thread-specific key\n");
+            return 1;
+        }
     library_load(argv[1]);
     snprintf(failing_call_stderr_file, sizeof failing_call_stderr_file, "%s/stderr.txt", argv[2]);
     /* libsvm's progress lines go to stdout; only the counts are shown. */
