@@ -25,12 +25,12 @@ struct libsvm_input {
 
 /* Makes input (null: none) the calling thread's input and writes the one
    set before to *before (unless before is null), to be set again when the
-   reading ends, which always succeeds.  Returns 0, or -1 with nothing changed when the thread
-   cannot hold an input (its per-thread storage cannot be allocated).  While
-   it is set, libsvm's fopen for reading returns input->stream instead of
-   opening the file it names, and libsvm's fclose of that stream leaves it
-   open for the caller: svm_load_model then parses the bytes that the caller
-   checked. */
+   reading ends, which always succeeds.  Returns 0, or -1 with nothing
+   changed when the thread cannot hold an input (its per-thread storage
+   cannot be allocated).  While it is set, libsvm's fopen for reading
+   returns input->stream instead of opening the file it names, and libsvm's
+   fclose of that stream leaves it open for the caller: svm_load_model then
+   parses the bytes that the caller checked. */
 int libsvm_input_set(struct libsvm_input *input, struct libsvm_input **before);
 
 /* For reading: the calling thread's input, or null without one, so that
