@@ -19,6 +19,11 @@ const long long SPIN_MICROSECONDS = 100;
 /* Polls between two readings of the clock. */
 const int POLLS_PER_CLOCK = 32;
 
+/* The fields that one side writes and the other polls each round lie in
+   cache lines of their own (LINE bytes apart), so that a poll misses only
+   when the value it waits for has changed. */
+enum { LINE = 64 };
+
 /* A claim word: the round that it was set for, in its high bits, and the
    pieces of its share not yet taken, in its low SHARE_BITS bits.  40 bits
    of round wrap after 2^40 rounds, far more than libsvm's iteration limit
@@ -36,12 +41,19 @@ struct team_worker {
     struct platform_thread platform;
 };
 
-/* Thread s's share of a round's pieces: s, s + size, s + 2 size, ... , taken
-   from the last down; its own line, so that claims on different shares do
-   not contend. */
+/* Thread s's share of a round's pieces, s, s + size, s + 2 size, ..., taken
+   from the last down, and a copy of the round's task: thread s waits for
+   the next round on this word, so that one miss brings it the round, its
+   claim and the task.  A line of its own. */
 struct claim_slot {
     std::atomic<unsigned long long> word;
-    char padding[64 - sizeof(std::atomic<unsigned long long>)];
+    /* Set before the word, and read by a thread only once it holds one of
+       the round's pieces: the round cannot end, and the caller cannot set
+       the next one, before that piece returns. */
+    thread_task *task;
+    void *context;
+    int pieces;
+    char padding[LINE - sizeof(std::atomic<unsigned long long>) - 2 * sizeof(void *) - sizeof(int)];
 };
 
 }  // namespace
@@ -53,18 +65,15 @@ struct thread_team {
     struct team_worker *workers;           /* size - 1 of them */
     struct claim_slot *claims;             /* size of them */
     int size;
-    /* The rounds started, the last one the current one; 64 bits, so that
-       it never wraps. */
-    std::atomic<unsigned long long> round;
-    std::atomic<int> stopping;      /* the workers are to return */
-    std::atomic<int> sleepers;      /* workers asleep, or about to be, on round_start */
-    std::atomic<int> caller_asleep; /* the caller is asleep, or about to be, on round_end */
+    /* The rounds started, the last one the current one: the caller's own
+       count, 64 bits, so that it never wraps. */
+    unsigned long long round;
+    std::atomic<int> stopping; /* the workers are to return */
+    std::atomic<int> sleepers; /* workers asleep, or about to be, on round_start */
+    char line_before_done[LINE];
     std::atomic<int> done;          /* pieces of the current round that have returned */
-    /* The current round's task, set by the caller between rounds and read
-       by a thread only once it holds one of the round's pieces. */
-    thread_task *task;
-    void *context;
-    int pieces;
+    std::atomic<int> caller_asleep; /* the caller is asleep, or about to be, on round_end */
+    char line_after_done[LINE];
 };
 
 namespace {
@@ -85,36 +94,40 @@ template <class Ready> bool spin_until(const Ready &ready)
     }
 }
 
-/* Takes one piece of share of the given round: the piece, or -1 when the
-   share has none left or the round is over. */
-int piece_claim(struct thread_team *team, int share, unsigned long long round)
+/* The round that slot was last set for. */
+unsigned long long slot_round(const struct claim_slot *slot)
 {
-    std::atomic<unsigned long long> &word = team->claims[share].word;
-    unsigned long long seen = word.load(std::memory_order_acquire);
+    return slot->word.load(std::memory_order_acquire) >> SHARE_BITS;
+}
+
+/* Takes one piece of slot's share in round: the piece, or -1 when the
+   share has none left or the round is over. */
+int piece_claim(struct claim_slot *slot, int share, int size, unsigned long long round)
+{
+    unsigned long long seen = slot->word.load(std::memory_order_acquire);
     for (;;) {
         unsigned long long left = seen & SHARE_MASK;
-        if ((seen >> SHARE_BITS) != (round & ROUND_MASK) || left == 0)
+        if ((seen >> SHARE_BITS) != round || left == 0)
             return -1;
-        if (word.compare_exchange_weak(seen, seen - 1, std::memory_order_acq_rel))
-            return share + (int)(left - 1) * team->size;
+        if (slot->word.compare_exchange_weak(seen, seen - 1, std::memory_order_acq_rel))
+            return share + (int)(left - 1) * size;
     }
 }
 
-/* Runs the pieces of round that thread can take: its own share first, so
-   that a thread keeps the same part of the work from round to round, then
-   what is left of the others'. */
+/* Runs the pieces of round (its claim words' round) that thread can take:
+   its own share first, so that a thread keeps the same part of the work
+   from round to round, then what is left of the others'. */
 void pieces_take(struct thread_team *team, int thread, unsigned long long round)
 {
     for (int k = 0; k < team->size; k++) {
         int share = (thread + k) % team->size;
+        struct claim_slot *slot = &team->claims[share];
         for (;;) {
-            int piece = piece_claim(team, share, round);
+            int piece = piece_claim(slot, share, team->size, round);
             if (piece < 0)
                 break;
-            /* The round cannot end before this piece returns, so the task
-               is still this round's. */
-            int pieces = team->pieces;
-            team->task(team->context, thread, piece);
+            int pieces = slot->pieces;
+            slot->task(slot->context, thread, piece);
             if (team->done.fetch_add(1) + 1 == pieces && team->caller_asleep.load() != 0) {
                 platform_lock_acquire(&team->lock);
                 platform_condition_wake_one(&team->round_end);
@@ -124,18 +137,20 @@ void pieces_take(struct thread_team *team, int thread, unsigned long long round)
     }
 }
 
-/* Waits for a round after seen, spinning and then asleep: the new round. */
-unsigned long long round_wait(struct thread_team *team, unsigned long long seen)
+/* Waits until thread's claim word is set for a round after seen, spinning
+   and then asleep: that round. */
+unsigned long long round_wait(struct thread_team *team, int thread, unsigned long long seen)
 {
-    if (!spin_until([&] { return team->round.load(std::memory_order_acquire) != seen; })) {
+    const struct claim_slot *slot = &team->claims[thread];
+    if (!spin_until([&] { return slot_round(slot) != seen; })) {
         platform_lock_acquire(&team->lock);
         team->sleepers++;
-        while (team->round.load() == seen)
+        while (slot_round(slot) == seen)
             platform_condition_wait(&team->round_start, &team->lock);
         team->sleepers--;
         platform_lock_release(&team->lock);
     }
-    return team->round.load(std::memory_order_acquire);
+    return slot_round(slot);
 }
 
 void worker_main(void *argument)
@@ -144,18 +159,38 @@ void worker_main(void *argument)
     struct thread_team *team = worker->team;
     unsigned long long seen = 0;
     for (;;) {
-        seen = round_wait(team, seen);
+        seen = round_wait(team, worker->thread, seen);
         if (team->stopping.load() != 0)
             return;
         pieces_take(team, worker->thread, seen);
     }
 }
 
-/* Starts a round: the waiting workers see it, and those asleep are woken. */
-void round_publish(struct thread_team *team)
+/* Sets every claim word for the next round, with shares of pieces, and
+   returns that round's number as the words hold it. */
+unsigned long long round_set(struct thread_team *team, thread_task *task, void *context,
+                             int pieces)
 {
-    team->round++;
-    if (team->sleepers.load() > 0) {
+    unsigned long long round = ++team->round & ROUND_MASK;
+    team->done.store(0, std::memory_order_relaxed);
+    for (int s = 0; s < team->size; s++) {
+        struct claim_slot *slot = &team->claims[s];
+        int share = s < pieces ? (pieces - 1 - s) / team->size + 1 : 0;
+        slot->task = task;
+        slot->context = context;
+        slot->pieces = pieces;
+        slot->word.store(round << SHARE_BITS | (unsigned long long)share,
+                         std::memory_order_release);
+    }
+    return round;
+}
+
+/* Wakes the workers asleep on round_start, if any; force: whether or not
+   the count says so. */
+void sleepers_wake(struct thread_team *team, int force)
+{
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (force || team->sleepers.load() > 0) {
         platform_lock_acquire(&team->lock);
         platform_condition_wake_all(&team->round_start);
         platform_lock_release(&team->lock);
@@ -166,7 +201,8 @@ void round_publish(struct thread_team *team)
 void team_release(struct thread_team *team, int started)
 {
     team->stopping = 1;
-    round_publish(team);
+    round_set(team, NULL, NULL, 0);
+    sleepers_wake(team, 1);
     for (int i = 0; i < started; i++)
         platform_thread_join(&team->workers[i].platform);
     free(team->claims);
@@ -234,21 +270,17 @@ int thread_team_size(const struct thread_team *team)
 
 void thread_team_run(struct thread_team *team, thread_task *task, void *context, int pieces)
 {
-    /* Every piece of the round before has returned: no thread reads the
-       task or a claim word of it any more, except to find it over. */
-    unsigned long long round = team->round.load() + 1;
-    team->task = task;
-    team->context = context;
-    team->pieces = pieces;
-    team->done.store(0);
-    for (int s = 0; s < team->size; s++) {
-        int share = s < pieces ? (pieces - 1 - s) / team->size + 1 : 0;
-        team->claims[s].word.store(((round & ROUND_MASK) << SHARE_BITS) | (unsigned long long)share,
-                                   std::memory_order_release);
-    }
-    round_publish(team);
-
+    /* Every piece of the round before has returned: no thread reads its
+       task or claims from it any more, except to find it over. */
+    unsigned long long round = round_set(team, task, context, pieces);
+    /* Workers that have slept since an earlier round are woken before the
+       caller starts; the count is read again after its share (the fence
+       there orders it after the claim words), for a worker that was just
+       falling asleep. */
+    if (team->sleepers.load(std::memory_order_relaxed) > 0)
+        sleepers_wake(team, 1);
     pieces_take(team, 0, round);
+    sleepers_wake(team, 0);
 
     if (spin_until([&] { return team->done.load() == pieces; }))
         return;
