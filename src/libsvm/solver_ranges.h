@@ -15,11 +15,22 @@
 #include "libsvm/kernel_columns.h"
 
 /* Active sets smaller than SOLVER_SPLIT_MIN rows stay on the calling
-   thread, in one range: below it a round of the team costs more than the
-   threads save (see training.cpp for the figures).  A range starts at a
-   multiple of SOLVER_RANGE_ALIGN rows, so that two ranges share no cache
-   line of the solver's arrays. */
-enum { SOLVER_SPLIT_MIN = 1000, SOLVER_RANGE_ALIGN = 16 };
+   thread, in one range: a round of the team costs 0.5 to 1.5 us (a cache
+   line's trip between cores and back), as much as the loops over a few
+   thousand rows.  Measured on a 15-core virtual machine that other builds
+   loaded (load 2 to 7), medians of 3 runs of the benchmark:
+   - with every active set of 256 rows or more split, whole trainings took
+     1.29, 1.33, 1.19, 1.42 and 1.24 times their time on one thread on
+     2 threads, and 1.47, 1.46, 1.71, 1.60 and 1.36 times on 4, at 500,
+     1,000, 1,500, 2,000 and 3,000 rows;
+   - splitting from 1,000, 2,000, 3,000 and 4,000 rows on, 5,000-row
+     trainings on 4 threads took 406-425, 392-407, 363-425 and 367-371 ms
+     of wall time, and 1,225-1,293, 1,049-1,108, 690-845 and 484-516 ms
+     of CPU time; 10,000-row ones about the same wall time at each
+     (1,139-1,364 ms).
+   A range starts at a multiple of SOLVER_RANGE_ALIGN rows, so that two
+   ranges share no cache line of the solver's arrays. */
+enum { SOLVER_SPLIT_MIN = 4000, SOLVER_RANGE_ALIGN = 16 };
 
 /* How many ranges an active set of rows rows is cut into: the lent team's
    size, or 1 when there is no team or rows is below SOLVER_SPLIT_MIN. */
