@@ -28,8 +28,7 @@
  * whole number from 1 to THREADS_MAX, or else the processors that the
  * process may run on, at most THREADS_DEFAULT_CAP: prediction still gains
  * from 2 to 4 threads, and so does training, whose solver runs its loops
- * on the team.  1 means the calling thread alone, with
- * no team.
+ * on the team.  1 means the calling thread alone, with no team.
  *
  * Several calls at once: the workers of all teams of the process together
  * never number more than the larger of the processor count and the thread
