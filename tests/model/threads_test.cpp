@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -107,13 +106,8 @@ TEST(ThreadsTraining, ModelsAreTheSerialOnesAtEveryThreadCount)
     }
     threads_setting(nullptr);
 #if defined(BARSVM_SVM_TRAIN) && !defined(_WIN32)
-    std::string text = scratch.file("rows.txt"), reference = scratch.file("reference.mod");
-    write_file(text, libsvm_text_rows(samples.labels.data(), rows.data(), SAMPLE_COLUMNS,
-                                      samples.rows()));
-    std::string command = std::string("\"") + BARSVM_SVM_TRAIN + "\" -q -c 1 -g 0.0625 \"" +
-                          text + "\" \"" + reference + "\"";
-    ASSERT_EQ(0, std::system(command.c_str())) << command;
-    EXPECT_TRUE(read_text_file(reference) == expected);
+    EXPECT_TRUE(svm_train_model(samples, scratch.file("rows.txt"),
+                                scratch.file("reference.mod")) == expected);
 #endif
 }
 
