@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -100,13 +99,8 @@ TEST_F(Training, ModelsAreSvmTrainsForDenseSparseAndRepeatedRows)
         }
         rows = samples.row_pointers();
         ASSERT_EQ(0, train(1.0, 0.0625, model_file));
-        std::string text = scratch.file("rows.txt"), reference = scratch.file("reference.mod");
-        write_file(text, libsvm_text_rows(samples.labels.data(), rows.data(), SAMPLE_COLUMNS,
-                                          samples.rows()));
-        std::string command = std::string("\"") + BARSVM_SVM_TRAIN + "\" -q -c 1 -g 0.0625 \"" +
-                              text + "\" \"" + reference + "\"";
-        ASSERT_EQ(0, std::system(command.c_str())) << command;
-        EXPECT_EQ(read_file(reference), read_file(model_file));
+        EXPECT_EQ(svm_train_model(samples, scratch.file("rows.txt"), scratch.file("reference.mod")),
+                  read_file(model_file));
     }
 #else
     GTEST_SKIP() << "svm-train is not available";
