@@ -15,7 +15,10 @@
    up, on the lent team's threads (kernel_columns.h) when there is enough
    work; then the head swaps, the LRU moves and the give-ups are replayed
    step by step.  The cache ends in exactly the state that the swaps one by
-   one give: the same values, lengths, LRU order and free size.
+   one give: the same values, lengths, LRU order and free size.  Either way
+   the swaps touch the same lines of memory, most of them no longer in the
+   processor's caches, so on one thread the batch saves little; its pass
+   over the columns is what the team's threads share.
 
    The batch takes the library's allocator; a cache without one (the
    allocation failed) makes its swaps one by one, with the same result. */
