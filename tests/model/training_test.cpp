@@ -213,8 +213,14 @@ TEST_F(Training, AModelThatCannotBeWrittenIsReported)
 TEST_F(Training, EveryAllocationFailureIsReportedAndReleased)
 {
     // Fails allocation 1, 2, ... until training needs no more; the sanitizer
-    // build reports anything left unreleased.
+    // build reports anything left unreleased.  A trial either fails, writing
+    // nothing, or, where training can do without the block (the batch of
+    // the kernel cache's swaps), writes the model of the unfailed run.
+    ASSERT_EQ(0, train(1.0, 0.0, model_file));
+    const std::string clean_model = read_text_file(model_file);
+    long failed = 0;
     for (long nth = 1;; nth++) {
+        std::filesystem::remove(model_file);
         testing::internal::CaptureStderr();
         alloc_failure_arm(nth);
         int result = train(1.0, 0.0, model_file);
@@ -223,10 +229,16 @@ TEST_F(Training, EveryAllocationFailureIsReportedAndReleased)
         std::string message = testing::internal::GetCapturedStderr();
         if (made < nth) {
             EXPECT_EQ(0, result);
-            EXPECT_TRUE(file_exists(model_file));
-            EXPECT_GT(nth, 3) << "one allocation each for labels, rows and nodes";
+            EXPECT_EQ(clean_model, read_text_file(model_file));
+            EXPECT_GT(failed, 3) << "one allocation each for labels, rows and nodes";
             break;
         }
+        if (result == 0) {
+            EXPECT_EQ("", message) << "allocation " << nth;
+            EXPECT_EQ(clean_model, read_text_file(model_file)) << "allocation " << nth;
+            continue;
+        }
+        failed++;
         EXPECT_EQ(-1, result) << "allocation " << nth;
         EXPECT_EQ("Not enough memory\n", message) << "allocation " << nth;
         EXPECT_FALSE(file_exists(model_file)) << "allocation " << nth;
