@@ -452,27 +452,35 @@ extern "C" {
  *     they share.
  *   - Threads: a long training or prediction runs on several threads
  *     that start inside the call and are joined before it returns; none
- *     is left after a call, so the library may be unloaded between calls.
- *     Inside a call the workers sleep between pieces of work, and the
- *     calling thread waits for the last pieces briefly by yielding before
- *     it sleeps.  Waking and waiting cost CPU beyond the work itself: a
- *     prediction of 5,000 rows on 4 threads takes 1.2 to 1.5 times the CPU
- *     time of one thread, for under half its wall time.  A training splits
- *     only its long kernel columns (4,096 rows or more, between two
- *     classes) between at most 2 threads, for 1.1 to 1.4 times the CPU
- *     time of one, the more the busier the machine.  The models and
- *     predictions are the same, byte for byte, at any thread count.  The
- *     environment variable BARSVM_THREADS (1 ... 64) sets the threads of a
- *     call; 1 keeps every call on its calling thread, with no thread
- *     started and no CPU spent beyond the work, for a host that wants no
- *     extra CPU or runs its own calls side by side.  Without it a call
- *     uses the processors the process may run on, at most 4.  Short runs
- *     (training below 4,096 rows, small prediction batches) stay on the
- *     calling thread.  When the host calls from several threads at once,
- *     their calls share one pool: the extra threads of all calls together
- *     never outnumber the processors (or BARSVM_THREADS, when larger), and
- *     a call that finds none free runs on its calling thread alone, with
- *     the same results.  Do not call Example5 from DllMain.
+ *     is left after a call, so the library may be unloaded between
+ *     calls.  Inside a call a worker that has finished its piece of work
+ *     spins for up to about 100 microseconds on the next one before it
+ *     sleeps, and the calling thread waits for the last pieces the same
+ *     way: a training's solver hands its threads work twice in each of
+ *     its up to millions of steps, a few microseconds apart, and waking
+ *     a sleeping thread would cost more than the work.  Between calls no
+ *     thread is left to spin or sleep.  So a call on several threads
+ *     costs CPU beyond the work itself, as measured here on a loaded
+ *     machine: a training of 10,000 rows takes about 2 times the CPU
+ *     time of one thread on 4 threads, for 0.55 to 0.7 times its wall
+ *     time, and 1.1 to 1.5 times on 2, for 0.65 to 0.9; one of 5,000
+ *     rows, whose solver splits its loops only while 4,000 rows or more
+ *     are still active, up to 1.1 times; a prediction of 5,000 rows on
+ *     4 threads about 1.1 times, for a third of the wall time.  The
+ *     models and predictions are the same, byte for byte, at any thread
+ *     count.  The environment variable BARSVM_THREADS (1 ... 64) sets
+ *     the threads of a call; 1 keeps every call on its calling thread,
+ *     with no thread started and no CPU spent beyond the work, for a
+ *     host that wants no extra CPU or runs its own calls side by
+ *     side.  Without it a call uses the processors the process may run
+ *     on, at most 4.  Short runs (training below 4,000 rows, small
+ *     prediction batches) stay on the calling thread, and so does a
+ *     training's solver once fewer than 4,000 of its rows are
+ *     active.  When the host calls from several threads at once, their
+ *     calls share one pool: the extra threads of all calls together
+ *     never outnumber the processors (or BARSVM_THREADS, when larger),
+ *     and a call that finds none free runs on its calling thread alone,
+ *     with the same results.  Do not call Example5 from DllMain.
  *   - Time: a training normally takes well under a second for a few
  *     thousand rows, but libsvm's solver stops only after 10,000,000
  *     iterations for each pair of labels (100 per row when that is more),

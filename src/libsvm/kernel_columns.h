@@ -13,12 +13,12 @@
 
 /* Columns shorter than KERNEL_COLUMN_SPLIT_MIN are filled on the calling
    thread alone: with dense rows (cmake/libsvm-patches) a column costs so
-   little that a worker's wake-up outweighs its help (splitting from 2048
-   values on made 10,000-row trainings slower, from 4096 on faster).
-   Longer ones are cut into pieces of KERNEL_PIECE values, among at most
-   KERNEL_THREADS_MAX threads: further workers woke too late to help and
-   cost CPU. */
-enum { KERNEL_COLUMN_SPLIT_MIN = 4096, KERNEL_PIECE = 256, KERNEL_THREADS_MAX = 2 };
+   little that a round of the team outweighs its help.  Longer ones are
+   cut into pieces of KERNEL_PIECE values.  The solver's own loops fill
+   the columns of its working pair within their ranges (solver_ranges.h);
+   this is for the others (the gradient's reconstruction, columns of the
+   whole problem). */
+enum { KERNEL_COLUMN_SPLIT_MIN = 4096, KERNEL_PIECE = 256 };
 
 /* Lends team (null: none) to the calling thread's kernel columns and
    returns the team lent before.  A thread that cannot hold it (its

@@ -19,6 +19,14 @@ const long long KERNELS_PER_WORKER = 50000;
 /* Rows of a piece: the threads take pieces until none is left. */
 const int PIECE_ROWS = 8;
 
+/* The rows of a piece for rows rows: PIECE_ROWS, or more where there
+   would be more pieces than a task may have. */
+int piece_rows(int rows)
+{
+    int fewest = rows / THREAD_PIECES_MAX + 1;
+    return fewest > PIECE_ROWS ? fewest : PIECE_ROWS;
+}
+
 struct prediction_work {
     const struct svm_model *model;
     const double *const *samples;
@@ -70,8 +78,9 @@ void rows_predict_recorded(struct prediction_work *work, int thread, int begin, 
 void prediction_piece(void *context, int thread, int piece)
 {
     struct prediction_work *work = (struct prediction_work *)context;
-    int begin = piece * PIECE_ROWS;
-    int end = work->rows - begin < PIECE_ROWS ? work->rows : begin + PIECE_ROWS;
+    int size = piece_rows(work->rows);
+    int begin = piece * size;
+    int end = work->rows - begin < size ? work->rows : begin + size;
     rows_predict_recorded(work, thread, begin, end);
 }
 
@@ -116,7 +125,8 @@ int predict1(int rows, int columns, double *predictions, const double *const *sa
         return failure_report(FAILURE_NO_MEMORY);
     }
     if (team != NULL)
-        thread_team_run(team, prediction_piece, &work, rows / PIECE_ROWS + (rows % PIECE_ROWS != 0));
+        thread_team_run(team, prediction_piece, &work,
+                        rows / piece_rows(rows) + (rows % piece_rows(rows) != 0));
     else
         rows_predict_recorded(&work, 0, 0, rows);
     thread_team_stop(team);

@@ -2,8 +2,8 @@
 
 #include "base/allocation.h"
 #include "base/failure.h"
-#include "libsvm/kernel_columns.h"
 #include "libsvm/libsvm_record.h"
+#include "libsvm/solver_ranges.h"
 #include "model/model_file.h"
 
 #include <float.h>
@@ -73,17 +73,16 @@ int arguments_check(const double *labels, const double *const *samples, int colu
     return 0;
 }
 
-/* svm_train, its kernel columns filled by a team of the call's threads
-   (at most KERNEL_THREADS_MAX) when the problem has columns long enough to
-   split; the team lives only as long as svm_train runs.  Throws
-   std::bad_alloc as svm_train does, also when the team's memory cannot be
-   allocated. */
+/* svm_train, its solver loops and kernel columns on a team of the call's
+   threads when the problem has rows enough to split them
+   (SOLVER_SPLIT_MIN); the team lives only as long as svm_train runs.
+   Throws std::bad_alloc as svm_train does, also when the team's memory
+   cannot be allocated. */
 struct svm_model *train_on_threads(const struct svm_problem *problem,
                                    const struct svm_parameter *param)
 {
     struct thread_team *team = NULL;
-    int threads = thread_count() < KERNEL_THREADS_MAX ? thread_count() : KERNEL_THREADS_MAX;
-    if (problem->l >= KERNEL_COLUMN_SPLIT_MIN && thread_team_start(threads, &team) != 0)
+    if (problem->l >= SOLVER_SPLIT_MIN && thread_team_start(thread_count(), &team) != 0)
         throw std::bad_alloc();
     struct thread_team *lent_before = kernel_team_lend(team);
     struct svm_model *model = NULL;

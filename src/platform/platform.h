@@ -85,6 +85,14 @@ void platform_thread_join(struct platform_thread *thread);
 /* Lets another thread run, while polling. */
 void platform_thread_yield(void);
 
+/* Tells the processor that the calling thread is spinning on a value that
+   another thread will change (x86's pause), between two polls. */
+void platform_thread_pause(void);
+
+/* A clock that only moves forward, in microseconds from an arbitrary
+   start: how long a thread has been spinning. */
+long long platform_clock_microseconds(void);
+
 /* The processors that the process may run on, at least 1: on Linux those
    of its affinity mask (taskset, a container's cpuset), so that a confined
    process starts no more threads than it may run. */

@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <time.h>
 #include <unistd.h>
 
 static_assert(sizeof(pthread_t) <= sizeof(unsigned long long), "a pthread_t fits in an id");
@@ -38,6 +39,20 @@ void platform_thread_join(struct platform_thread *thread)
 void platform_thread_yield(void)
 {
     sched_yield();
+}
+
+void platform_thread_pause(void)
+{
+#if defined(__i386__) || defined(__x86_64__)
+    __builtin_ia32_pause();
+#endif
+}
+
+long long platform_clock_microseconds(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000000 + now.tv_nsec / 1000;
 }
 
 int processor_count(void)

@@ -38,6 +38,22 @@ void platform_thread_yield(void)
     SwitchToThread();
 }
 
+void platform_thread_pause(void)
+{
+    YieldProcessor();
+}
+
+long long platform_clock_microseconds(void)
+{
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    /* Seconds and the rest apart, so that the product cannot overflow. */
+    long long seconds = now.QuadPart / frequency.QuadPart;
+    long long rest = now.QuadPart % frequency.QuadPart;
+    return seconds * 1000000 + rest * 1000000 / frequency.QuadPart;
+}
+
 int processor_count(void)
 {
     SYSTEM_INFO info;

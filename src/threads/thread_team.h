@@ -4,13 +4,22 @@
  * A model function that has enough work starts a team, hands it tasks and
  * stops it before it returns: no thread of the library outlives the call
  * that started it, so the library can be unloaded at any time between
- * calls.  A task is cut into pieces; the calling thread starts on them at
- * once and each worker, once woken, takes the next piece left, so a worker
- * that wakes late costs nothing but its help.  The caller wakes one worker
- * and the first worker to join wakes the others, so that the caller pays
- * for one wake-up.  Between tasks the workers sleep on a condition
- * variable; none of them spins.  The calling thread waits for the pieces
- * still in progress at a task's end, briefly by yielding and then asleep.
+ * calls.  Each task is a round, cut into pieces; every thread of the team
+ * has a share of them (piece s, s + size, ... for thread s), takes its own
+ * share first, so that it works on the same part of the data from round to
+ * round, and then what is left of the others'.  A piece is claimed by a
+ * compare-and-swap on its share's word, which names the round, so a thread
+ * that comes late to a round can neither take a piece of the next one nor
+ * run one twice.  The calling thread starts on its share at once, so a
+ * worker that wakes late costs nothing but its help.
+ *
+ * Between rounds a worker spins (with the processor's pause) for up to
+ * about 100 microseconds on the next round, and then sleeps on a condition
+ * variable; the caller wakes only the workers that sleep, so rounds that
+ * follow each other closely, as the solver's do, cost no wake-up.  The
+ * caller waits for the pieces still in progress at a round's end in the
+ * same way.  So a team's workers use CPU while the call that started them
+ * runs, up to 100 microseconds past each round, and none between calls.
  * A team's threads only split work whose every number is computed by the
  * same operations in the same order as on one thread, so results do not
  * depend on how many threads there are.
@@ -18,9 +27,8 @@
  * How many threads: BARSVM_THREADS in the environment, when it holds a
  * whole number from 1 to THREADS_MAX, or else the processors that the
  * process may run on, at most THREADS_DEFAULT_CAP: prediction still gains
- * from 2 to 4 threads, training gains little beyond 2 (its solver is
- * serial between kernel columns).  1 means the calling thread alone, with
- * no team.
+ * from 2 to 4 threads, and so does training, whose solver runs its loops
+ * on the team.  1 means the calling thread alone, with no team.
  *
  * Several calls at once: the workers of all teams of the process together
  * never number more than the larger of the processor count and the thread
@@ -40,7 +48,9 @@
 
 enum {
     THREADS_MAX = 64,
-    THREADS_DEFAULT_CAP = 4
+    THREADS_DEFAULT_CAP = 4,
+    /* The most pieces of one task. */
+    THREAD_PIECES_MAX = 1 << 23
 };
 
 struct thread_team;
@@ -63,9 +73,10 @@ int thread_team_start(int threads, struct thread_team **team);
 /* The team's threads, the calling thread included: 2 or more. */
 int thread_team_size(const struct thread_team *team);
 
-/* Runs task(context, thread, piece) for every piece 0 .. pieces - 1, each
-   once, on the calling thread and on the workers that wake in time, and
-   returns when every piece has returned. */
+/* Runs task(context, thread, piece) for every piece 0 .. pieces - 1
+   (pieces at most THREAD_PIECES_MAX), each once, on the calling thread and
+   on the workers that join in time, and returns when every piece has
+   returned. */
 void thread_team_run(struct thread_team *team, thread_task *task, void *context, int pieces);
 
 /* Joins the workers and releases the team; null is allowed. */

@@ -46,9 +46,10 @@
 
 enum { EXTENSIONS_MAX = 7 };
 
-/* The threads of the compared runs: the calling thread alone, and several;
-   the reference is made on the last. */
-static const char *const thread_settings[] = {"1", "4"};
+/* The threads of the compared runs: the calling thread alone, and several
+   (the training's solver splits its loops from 4,000 rows on); the
+   reference is made on the last. */
+static const char *const thread_settings[] = {"1", "2", "8"};
 enum { THREAD_SETTINGS = sizeof thread_settings / sizeof thread_settings[0] };
 
 static const struct platform_run {

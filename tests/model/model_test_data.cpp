@@ -1,10 +1,13 @@
 #include "model_test_data.h"
 
+#include "test_support.h"
+
 #include "model/training.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 std::vector<const double *> Samples::row_pointers() const
@@ -53,3 +56,17 @@ void train_model_file(const Samples &samples, const std::string &model_file)
     ASSERT_EQ(0, svm_create_model_dyn_par(samples.labels.data(), rows.data(), SAMPLE_COLUMNS,
                                           samples.rows(), model_file.c_str(), 1.0, 0.0));
 }
+
+#if defined(BARSVM_SVM_TRAIN) && !defined(_WIN32)
+std::string svm_train_model(const Samples &samples, const std::string &text,
+                            const std::string &model)
+{
+    std::vector<const double *> rows = samples.row_pointers();
+    write_file(text,
+               libsvm_text_rows(samples.labels.data(), rows.data(), SAMPLE_COLUMNS, samples.rows()));
+    std::string command = std::string("\"") + BARSVM_SVM_TRAIN + "\" -q -c 1 -g 0.0625 \"" +
+                          text + "\" \"" + model + "\"";
+    EXPECT_EQ(0, std::system(command.c_str())) << command;
+    return read_file(model);
+}
+#endif

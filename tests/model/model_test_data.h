@@ -31,4 +31,12 @@ std::string libsvm_text_rows(const double *labels, const double *const *rows, in
 // when training does.
 void train_model_file(const Samples &samples, const std::string &model_file);
 
+#if defined(BARSVM_SVM_TRAIN) && !defined(_WIN32)
+// The model file that Debian's svm-train makes of `samples` with C 1 and
+// gamma 0.0625, by way of the files text (its rows) and model; the test
+// fails when svm-train does.
+std::string svm_train_model(const Samples &samples, const std::string &text,
+                            const std::string &model);
+#endif
+
 #endif

@@ -6,8 +6,10 @@
 #include "alloc_failure.h"
 
 #include "libsvm/kernel_columns.h"
+#include "libsvm/solver_ranges.h"
 #include "platform/platform.h"
 #include "model/training.h"
+#include "threads/thread_team.h"
 #include "model_test_data.h"
 #include "run_test.h"
 
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
@@ -58,33 +61,54 @@ int thread_total()
 }
 #endif
 
-// Two classes, so that libsvm solves one problem of every row, whose kernel
-// columns are long enough to be split among threads.
+// Rows enough that the solver's loops and the kernel columns are split
+// among threads.
+const int SPLIT_ROWS = std::max<int>(SOLVER_SPLIT_MIN, KERNEL_COLUMN_SPLIT_MIN);
+
+// Two classes, so that libsvm solves one problem of every row.
 Samples two_class_samples()
 {
-    Samples samples = three_class_samples(KERNEL_COLUMN_SPLIT_MIN + 200, 8);
+    Samples samples = three_class_samples(SPLIT_ROWS + 200, 8);
     for (int i = 0; i < samples.rows(); i++)
         samples.labels[(size_t)i] = samples.row(i)[0] + samples.row(i)[1] > 0.0 ? 1.0 : -1.0;
     return samples;
 }
 
+// The model at every thread count is the one of one thread and svm-train's,
+// byte for byte, through libsvm's shrinking ("." in its progress line) and
+// its gradient's reconstruction when the shrunk problem looks solved ("*");
+// no thread is left after a call.
 TEST(ThreadsTraining, ModelsAreTheSerialOnesAtEveryThreadCount)
 {
     ScratchDir scratch;
     Samples samples = two_class_samples();
     std::vector<const double *> rows = samples.row_pointers();
+#ifndef _WIN32
+    const int threads_before = thread_total();
+#endif
     std::string expected;
     for (const char *threads : {"1", "2", "3", "4", "8"}) {
         threads_setting(threads);
         std::string model_file = scratch.file(std::string("threads") + threads + ".mod");
+        testing::internal::CaptureStdout();
         ASSERT_EQ(0, svm_create_model_dyn_par(samples.labels.data(), rows.data(), SAMPLE_COLUMNS,
-                                              samples.rows(), model_file.c_str(), 1.0, 0.0));
+                                              samples.rows(), model_file.c_str(), 1.0, 0.0625));
+        std::string progress = testing::internal::GetCapturedStdout();
+        EXPECT_NE(std::string::npos, progress.find('.')) << threads << " threads";
+        EXPECT_NE(std::string::npos, progress.find('*')) << threads << " threads";
+#ifndef _WIN32
+        EXPECT_EQ(threads_before, thread_total()) << threads << " threads";
+#endif
         std::string model = read_text_file(model_file);
         if (expected.empty())
             expected = model;
         EXPECT_TRUE(model == expected) << threads << " threads";
     }
     threads_setting(nullptr);
+#if defined(BARSVM_SVM_TRAIN) && !defined(_WIN32)
+    EXPECT_TRUE(svm_train_model(samples, scratch.file("rows.txt"),
+                                scratch.file("reference.mod")) == expected);
+#endif
 }
 
 // A failed allocation fails a training on a team as cleanly as on one
@@ -123,7 +147,7 @@ class ThreadsTrainingRuns : public RunTest, public testing::WithParamInterface<i
 protected:
     static constexpr int REPEATED_BARS = 400, PERIOD = 37;
 
-    ThreadsTrainingRuns() : RunTest(KERNEL_COLUMN_SPLIT_MIN * 3 / 2, 60, 21)
+    ThreadsTrainingRuns() : RunTest(SPLIT_ROWS * 3 / 2, 60, 21)
     {
         args.run_mode = BARSVM_TRAIN_AND_PREDICT;
         args.export_format = 3;
@@ -177,7 +201,7 @@ TEST_P(ThreadsTrainingRuns, ModelsAreTheSerialOnesAtEveryThreadCount)
             expected = model;
             RowCounts counts = row_counts();
             ASSERT_GE(counts.repeated, REPEATED_BARS - 2 * PERIOD);
-            ASSERT_GE(counts.largest_pair, KERNEL_COLUMN_SPLIT_MIN);
+            ASSERT_GE(counts.largest_pair, SPLIT_ROWS);
         }
         EXPECT_TRUE(model == expected) << threads << " threads";
     }
@@ -302,6 +326,46 @@ TEST_F(Threads, TheCallsThreadsRunDuringItAndAreGoneAfterIt)
     EXPECT_EQ(threads_before + 3, most.load());
 }
 #endif
+
+// Rounds of every size, fewer pieces than threads and many more, two tasks
+// in turn, some rounds after a pause long enough that the workers sleep:
+// each piece runs once, in its own round (a piece that ran late, in a
+// later round, would count in the wrong one).
+TEST(ThreadTeam, RunsEveryPieceOnceAndInItsOwnRound)
+{
+    for (int threads : {2, 3, 4, 8}) {
+        struct thread_team *team = nullptr;
+        ASSERT_EQ(0, thread_team_start(threads, &team));
+        if (team == nullptr)
+            continue;  // no worker could be had
+        struct round {
+            std::vector<std::atomic<int>> runs;
+            std::atomic<int> wrong_task{0};
+            explicit round(int pieces) : runs((size_t)pieces) {}
+        };
+        thread_task *even = [](void *context, int, int piece) {
+            static_cast<round *>(context)->runs[(size_t)piece]++;
+        };
+        thread_task *odd = [](void *context, int, int piece) {
+            round *r = static_cast<round *>(context);
+            r->runs[(size_t)piece]++;
+            r->wrong_task += r->runs.size() % 2 == 0;
+        };
+        for (int r = 0; r < 3000; r++) {
+            int pieces = r % 71;
+            round counts(pieces);
+            if (r % 500 == 499)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            thread_team_run(team, pieces % 2 == 0 ? even : odd, &counts, pieces);
+            int wrong = 0;
+            for (const std::atomic<int> &runs : counts.runs)
+                wrong += runs != 1;
+            ASSERT_EQ(0, wrong) << threads << " threads, round " << r;
+            ASSERT_EQ(0, counts.wrong_task.load()) << threads << " threads, round " << r;
+        }
+        thread_team_stop(team);
+    }
+}
 
 TEST(ThreadCount, ComesFromBarsvmThreadsOrElseTheProcessorsUpToTheCap)
 {

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -100,13 +99,8 @@ TEST_F(Training, ModelsAreSvmTrainsForDenseSparseAndRepeatedRows)
         }
         rows = samples.row_pointers();
         ASSERT_EQ(0, train(1.0, 0.0625, model_file));
-        std::string text = scratch.file("rows.txt"), reference = scratch.file("reference.mod");
-        write_file(text, libsvm_text_rows(samples.labels.data(), rows.data(), SAMPLE_COLUMNS,
-                                          samples.rows()));
-        std::string command = std::string("\"") + BARSVM_SVM_TRAIN + "\" -q -c 1 -g 0.0625 \"" +
-                              text + "\" \"" + reference + "\"";
-        ASSERT_EQ(0, std::system(command.c_str())) << command;
-        EXPECT_EQ(read_file(reference), read_file(model_file));
+        EXPECT_EQ(svm_train_model(samples, scratch.file("rows.txt"), scratch.file("reference.mod")),
+                  read_file(model_file));
     }
 #else
     GTEST_SKIP() << "svm-train is not available";
@@ -219,8 +213,14 @@ TEST_F(Training, AModelThatCannotBeWrittenIsReported)
 TEST_F(Training, EveryAllocationFailureIsReportedAndReleased)
 {
     // Fails allocation 1, 2, ... until training needs no more; the sanitizer
-    // build reports anything left unreleased.
+    // build reports anything left unreleased.  A trial either fails, writing
+    // nothing, or, where training can do without the block (the batch of
+    // the kernel cache's swaps), writes the model of the unfailed run.
+    ASSERT_EQ(0, train(1.0, 0.0, model_file));
+    const std::string clean_model = read_text_file(model_file);
+    long failed = 0;
     for (long nth = 1;; nth++) {
+        std::filesystem::remove(model_file);
         testing::internal::CaptureStderr();
         alloc_failure_arm(nth);
         int result = train(1.0, 0.0, model_file);
@@ -229,10 +229,16 @@ TEST_F(Training, EveryAllocationFailureIsReportedAndReleased)
         std::string message = testing::internal::GetCapturedStderr();
         if (made < nth) {
             EXPECT_EQ(0, result);
-            EXPECT_TRUE(file_exists(model_file));
-            EXPECT_GT(nth, 3) << "one allocation each for labels, rows and nodes";
+            EXPECT_EQ(clean_model, read_text_file(model_file));
+            EXPECT_GT(failed, 3) << "one allocation each for labels, rows and nodes";
             break;
         }
+        if (result == 0) {
+            EXPECT_EQ("", message) << "allocation " << nth;
+            EXPECT_EQ(clean_model, read_text_file(model_file)) << "allocation " << nth;
+            continue;
+        }
+        failed++;
         EXPECT_EQ(-1, result) << "allocation " << nth;
         EXPECT_EQ("Not enough memory\n", message) << "allocation " << nth;
         EXPECT_FALSE(file_exists(model_file)) << "allocation " << nth;
