@@ -14,8 +14,9 @@
  * under its plain name and its decorated one (Example5@124, gFileOpen@8,
  * gFileClose@4, gFileWrite@8, gFileRead@8, gFileSeek@12, gFileDelete@4,
  * gFileSize@4), and the platform's C convention elsewhere.  Every int is 32
- * bits.  Between calls the library keeps nothing but the files it wrote and
- * the gFile handles that the host holds.
+ * bits.  Between calls the library keeps nothing but the files it wrote,
+ * the gFile handles that the host holds and each reading thread's gFileRead
+ * buffer.
  *
  * The Linux library and the DLL compute the same: given the same bars and
  * arguments on the same machine, their model files, ".scl" files, range
@@ -545,7 +546,9 @@ BARSVM_API int BARSVM_CALL Example5(
  * bytes read and a terminating zero: empty at the end of the file, for a
  * count of 0 and on failure, and seen by a C host only up to the file's
  * first zero byte.  The buffer stays valid until the same thread's next
- * gFileRead.
+ * gFileRead.  It is allocated by the thread's first gFileRead and freed
+ * when the thread exits; when it cannot be allocated, nothing is read and
+ * an empty text is returned, as for any failure.
  *
  * gFileSeek(handle, distance, origin) moves the position by distance from
  * the start (origin 0), the position (1) or the end (2).  Returns the new

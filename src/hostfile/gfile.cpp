@@ -4,9 +4,37 @@
 
 #include "hostfile/handle_table.h"
 
+#include "base/allocation.h"
+
+#include <stdlib.h>
+
 /* The text that gFileRead hands back: the bytes read and a terminating zero,
    so at most one byte less than the buffer. */
 enum { READ_BUFFER_SIZE = 1024 };
+
+namespace {
+
+/* One buffer per calling thread, so that threads reading at the same time
+   never see each other's text; it stays valid until the same thread reads
+   again, and is freed when the thread exits. */
+struct thread_value read_buffer = THREAD_VALUE_FREED_AT_EXIT_INIT;
+
+/* The calling thread's buffer, allocated by its first read; null when it
+   cannot be allocated or held. */
+char *thread_read_buffer(void)
+{
+    char *text = static_cast<char *>(thread_value_get(&read_buffer));
+    if (text != NULL)
+        return text;
+    text = static_cast<char *>(array_alloc(READ_BUFFER_SIZE, 1));
+    if (text != NULL && thread_value_set(&read_buffer, text) != 0) {
+        free(text);
+        text = NULL;
+    }
+    return text;
+}
+
+}  // namespace
 
 extern "C" BARSVM_API int BARSVM_CALL gFileOpen(const char *path, int mode)
 {
@@ -44,10 +72,10 @@ extern "C" BARSVM_API int BARSVM_CALL gFileWrite(int handle, const char *text)
 
 extern "C" BARSVM_API const char *BARSVM_CALL gFileRead(int handle, int count)
 {
-    /* One buffer per calling thread, so that threads reading at the same
-       time never see each other's text; it stays valid until the same
-       thread reads again. */
-    static thread_local char text[READ_BUFFER_SIZE];
+    char *text = thread_read_buffer();
+    /* Without a buffer nothing is read: the failure's empty text. */
+    if (text == NULL)
+        return "";
     const unsigned longest = READ_BUFFER_SIZE - 1;
     /* A count that would not leave room for the zero, or a negative one,
        reads as much as fits. */

@@ -3,8 +3,8 @@
    whose SVC_Q::get_Q fills each column through kernel_column_fill, and by
    training, which lends its team to the calling thread around svm_train.
 
-   The lent team is kept in a thread_local pointer: libsvm's code cannot
-   pass it along.  Kernel values neither allocate nor throw, so the
+   The lent team is kept in a per-thread value (platform.h): libsvm's code
+   cannot pass it along.  Kernel values neither allocate nor throw, so the
    workers take no part in the caller's libsvm record. */
 #ifndef BARSVM_LIBSVM_KERNEL_COLUMNS_H
 #define BARSVM_LIBSVM_KERNEL_COLUMNS_H
@@ -21,7 +21,9 @@
 enum { KERNEL_COLUMN_SPLIT_MIN = 4096, KERNEL_PIECE = 256 };
 
 /* Lends team (null: none) to the calling thread's kernel columns and
-   returns the team lent before. */
+   returns the team lent before.  A thread that cannot hold it (its
+   per-thread storage cannot be allocated) keeps none and fills its columns
+   alone, with the same values. */
 struct thread_team *kernel_team_lend(struct thread_team *team);
 
 /* The team lent to the calling thread, or null. */

@@ -34,7 +34,12 @@ union block_header {
 
 const size_t header_size = sizeof(union block_header);
 
-thread_local struct libsvm_record *current_record = nullptr;
+struct thread_value current_record = THREAD_VALUE_INIT;
+
+struct libsvm_record *record_current(void)
+{
+    return static_cast<struct libsvm_record *>(thread_value_get(&current_record));
+}
 
 /* Held for a few pointer updates only. */
 void record_lock(struct libsvm_record *record)
@@ -75,7 +80,7 @@ struct libsvm_record *lock_owner(struct libsvm_block *block)
 void *block_adopt(void *raw)
 {
     struct libsvm_block *block = new (raw) struct libsvm_block;
-    struct libsvm_record *record = current_record;
+    struct libsvm_record *record = record_current();
     block->previous = nullptr;
     block->next = nullptr;
     block->record.store(record, std::memory_order_relaxed);
@@ -175,19 +180,19 @@ char *libsvm_strdup(const char *text)
     return copy;
 }
 
-void libsvm_record_begin(struct libsvm_record *record, struct libsvm_record *parent)
+int libsvm_record_begin(struct libsvm_record *record, struct libsvm_record *parent)
 {
     record->lock = PLATFORM_LOCK_INIT;
     record->blocks = nullptr;
     record->parent = parent;
-    record->enclosing = current_record;
+    record->enclosing = record_current();
     record->failed = 0;
-    current_record = record;
+    return thread_value_set(&current_record, record);
 }
 
 struct libsvm_record *libsvm_record_current(void)
 {
-    return current_record;
+    return record_current();
 }
 
 void libsvm_record_keep(struct libsvm_record *record)
@@ -222,7 +227,8 @@ void libsvm_record_throw_if_failed(struct libsvm_record *record)
 
 void libsvm_record_end(struct libsvm_record *record)
 {
-    current_record = record->enclosing;
+    /* Gives back the value held before, which never fails. */
+    (void)thread_value_set(&current_record, record->enclosing);
     record_lock(record);
     struct libsvm_block *first = record->blocks;
     record->blocks = nullptr;

@@ -13,15 +13,19 @@
  * of a half-read model.
  *
  * libsvm's code cannot pass a record along, so the thread's current record
- * is kept in a thread_local pointer (as are the input of libsvm_stdio.h and
- * the team of kernel_columns.h) that libsvm_record_begin sets and libsvm_record_end
- * restores.  Records nest: a record begun while another is current
- * replaces it until it ends.
+ * is kept in a per-thread value (platform.h; as are the input of
+ * libsvm_stdio.h and the team of kernel_columns.h) that libsvm_record_begin
+ * sets and libsvm_record_end restores.  Records nest: a record begun while
+ * another is current replaces it until it ends.  Beginning a thread's
+ * first record can fail, when the thread's per-thread storage cannot be
+ * allocated: the caller then runs no libsvm code and fails as for any
+ * allocation (a worker fails its parent record).
  *
  * On one thread:
  *
  *     struct libsvm_record record;
- *     libsvm_record_begin(&record, NULL);
+ *     if (libsvm_record_begin(&record, NULL) != 0)
+ *         return ... "Not enough memory" ...;
  *     try {
  *         model = svm_train(problem, param);   // or any libsvm calls
  *     } catch (const std::bad_alloc &) {
@@ -42,7 +46,10 @@
  *     void worker(struct work *work)             // on the worker thread
  *     {
  *         struct libsvm_record mine;
- *         libsvm_record_begin(&mine, work->record);
+ *         if (libsvm_record_begin(&mine, work->record) != 0) {
+ *             libsvm_record_fail(work->record);
+ *             return;
+ *         }
  *         try {
  *             ... libsvm code: kernel columns, svm_predict ...
  *         } catch (const std::bad_alloc &) {
@@ -84,8 +91,10 @@ struct libsvm_record {
 
 /* Makes record the calling thread's current record, empty and not failed.
    parent is null for a call's own record, or the record of the thread that
-   started this worker. */
-void libsvm_record_begin(struct libsvm_record *record, struct libsvm_record *parent);
+   started this worker.  Returns 0, or -1 with nothing begun (record is not
+   to be ended) when the thread cannot hold a current record; a record begun
+   while another is current always begins. */
+int libsvm_record_begin(struct libsvm_record *record, struct libsvm_record *parent);
 
 /* The calling thread's current record, or null. */
 struct libsvm_record *libsvm_record_current(void);

@@ -16,12 +16,22 @@
    libsvm's query also spares it the copy of the old locale's name. */
 char *libsvm_setlocale(int category, const char *locale);
 
-/* Makes input the calling thread's input and returns the one set before
-   (null: none), to be set again when the reading ends.  While it is set,
-   libsvm's fopen for reading returns input instead of opening the file it
-   names, and libsvm's fclose of input leaves it open for the caller:
-   svm_load_model then parses the bytes that the caller checked. */
-FILE *libsvm_input_set(FILE *input);
+/* What one load reads: the stream that libsvm reads instead of a file,
+   and where libsvm's strtok goes on in the line that it cuts. */
+struct libsvm_input {
+    FILE *stream;
+    char *strtok_rest;
+};
+
+/* Makes input (null: none) the calling thread's input and writes the one
+   set before to *before (unless before is null), to be set again when the
+   reading ends, which always succeeds.  Returns 0, or -1 with nothing
+   changed when the thread cannot hold an input (its per-thread storage
+   cannot be allocated).  While it is set, libsvm's fopen for reading
+   returns input->stream instead of opening the file it names, and libsvm's
+   fclose of that stream leaves it open for the caller: svm_load_model then
+   parses the bytes that the caller checked. */
+int libsvm_input_set(struct libsvm_input *input, struct libsvm_input **before);
 
 /* For reading: the calling thread's input, or null without one, so that
    libsvm reads no file by name.  For writing: fopen. */
@@ -31,9 +41,10 @@ FILE *libsvm_fopen(const char *name, const char *mode);
    any other stream. */
 int libsvm_fclose(FILE *file);
 
-/* strtok with the position of each thread its own: the C library's may
-   keep one for the whole process (glibc's does), and the library parses
-   models on several threads at once. */
+/* strtok with the position kept in the calling thread's input: the C
+   library's may keep one for the whole process (glibc's does), and the
+   library parses models on several threads at once.  Without an input a
+   null text finds no further token. */
 char *libsvm_strtok(char *text, const char *delimiters);
 
 #endif

@@ -1,12 +1,13 @@
 #include "libsvm/support_vectors.h"
 
 #include "base/allocation.h"
+#include "platform/platform.h"
 
 #include <stdlib.h>
 
 namespace {
 
-thread_local const struct support_vector_rows *lent_rows = nullptr;
+struct thread_value lent_rows = THREAD_VALUE_INIT;
 
 /* The largest index of node list p, or -1 when its indices do not increase
    from 1 or exceed SUPPORT_VECTOR_INDEX_MAX. */
@@ -76,15 +77,19 @@ void support_vector_rows_free(struct support_vector_rows *rows)
 
 const struct support_vector_rows *support_vector_rows_lend(const struct support_vector_rows *rows)
 {
-    const struct support_vector_rows *before = lent_rows;
-    lent_rows = rows;
+    const struct support_vector_rows *before =
+        static_cast<const struct support_vector_rows *>(thread_value_get(&lent_rows));
+    /* A thread that cannot hold the rows predicts through libsvm's own
+       kernel. */
+    (void)thread_value_set(&lent_rows, const_cast<struct support_vector_rows *>(rows));
     return before;
 }
 
 int support_vector_distances(const struct svm_model *model, const struct svm_node *x,
                              double *distances)
 {
-    const struct support_vector_rows *rows = lent_rows;
+    const struct support_vector_rows *rows =
+        static_cast<const struct support_vector_rows *>(thread_value_get(&lent_rows));
     if (rows == NULL || rows->model != model || rows->values == NULL)
         return 0;
     /* x as a dense row, zeros beyond its last index up to dim. */

@@ -31,7 +31,9 @@ int support_vector_rows_build(struct support_vector_rows *rows, const struct svm
 void support_vector_rows_free(struct support_vector_rows *rows);
 
 /* Lends rows (null: none) to the calling thread's predictions and returns
-   the rows lent before. */
+   the rows lent before.  A thread that cannot hold them (its per-thread
+   storage cannot be allocated) keeps none and predicts through libsvm's own
+   path, with the same results. */
 const struct support_vector_rows *support_vector_rows_lend(const struct support_vector_rows *rows);
 
 /* For svm_predict_values: when rows of model are lent to the calling thread

@@ -152,9 +152,16 @@ int save_locked(const struct model_pair_files *files, const struct svm_model *mo
    released when an allocation fails and kept with the model otherwise. */
 int libsvm_load(const char *model_file, FILE *stream, struct svm_model **model)
 {
+    *model = NULL;
     struct libsvm_record record;
-    libsvm_record_begin(&record, NULL);
-    FILE *input_before = libsvm_input_set(stream);
+    if (libsvm_record_begin(&record, NULL) != 0)
+        return MODEL_FILE_NO_MEMORY;
+    struct libsvm_input input = {stream, NULL};
+    struct libsvm_input *input_before;
+    if (libsvm_input_set(&input, &input_before) != 0) {
+        libsvm_record_end(&record);
+        return MODEL_FILE_NO_MEMORY;
+    }
     int result = MODEL_FILE_REFUSED;
     try {
         *model = svm_load_model(model_file);
@@ -166,7 +173,7 @@ int libsvm_load(const char *model_file, FILE *stream, struct svm_model **model)
         *model = NULL;
         result = MODEL_FILE_NO_MEMORY;
     }
-    libsvm_input_set(input_before);
+    libsvm_input_set(input_before, NULL);
     libsvm_record_end(&record);
     return result;
 }

@@ -61,7 +61,10 @@ void rows_predict(const struct prediction_work *work, int begin, int end,
 void rows_predict_recorded(struct prediction_work *work, int thread, int begin, int end)
 {
     struct libsvm_record record;
-    libsvm_record_begin(&record, work->record);
+    if (libsvm_record_begin(&record, work->record) != 0) {
+        libsvm_record_fail(work->record);
+        return;
+    }
     const struct support_vector_rows *lent_before = support_vector_rows_lend(work->support_vectors);
     try {
         rows_predict(work, begin, end, work->node_rows + (size_t)thread * (work->columns + 1));
@@ -115,7 +118,12 @@ int predict1(int rows, int columns, double *predictions, const double *const *sa
         return failure_report(FAILURE_NO_MEMORY);
     }
     /* svm_predict allocates for each row; a failure leaves none of it. */
-    libsvm_record_begin(&record, NULL);
+    if (libsvm_record_begin(&record, NULL) != 0) {
+        thread_team_stop(team);
+        support_vector_rows_free(&support_vectors);
+        free(work.node_rows);
+        return failure_report(FAILURE_NO_MEMORY);
+    }
     if (team != NULL)
         thread_team_run(team, prediction_piece, &work,
                         rows / piece_rows(rows) + (rows % piece_rows(rows) != 0));

@@ -107,7 +107,8 @@ int train_and_save(const struct svm_problem *problem, const struct svm_parameter
                    const struct scaling_statistics *statistics)
 {
     struct libsvm_record record;
-    libsvm_record_begin(&record, NULL);
+    if (libsvm_record_begin(&record, NULL) != 0)
+        return failure_report(FAILURE_NO_MEMORY);
     int result = 0;
     try {
         const char *refusal = svm_check_parameter(problem, param);

@@ -2,7 +2,8 @@
  * Every call of the library into the operating system, behind one header.
  *
  * Each concern has one file per platform: lock_*.cpp (locks and condition
- * variables), thread_*.cpp (threads and processor counts),
+ * variables), thread_*.cpp (threads and processor counts), thread_value_*.cpp
+ * (per-thread values, their shared part in thread_value.cpp),
  * environment_*.cpp, locale_*.cpp (the calling thread's "C" locale),
  * file_system_*.cpp (file status, temporary files, replacing and reading
  * files), temp_name_suffix_*.cpp, memory_stream_*.cpp, host_file_*.cpp (the
@@ -96,6 +97,58 @@ long long platform_clock_microseconds(void);
    of its affinity mask (taskset, a container's cpuset), so that a confined
    process starts no more threads than it may run. */
 int processor_count(void);
+
+/* ---- Per-thread values -------------------------------------------------
+   A pointer that each thread holds for itself, null on every thread until
+   the thread sets it.  It lives in the platform's own per-thread slots: a
+   POSIX thread-specific key, or on Windows a TLS slot, or an FLS slot for a
+   value freed at thread exit.  The library has no C++ thread_local
+   variables: when it is loaded at run time their storage is allocated on a
+   thread's first access (glibc's dynamic TLS after dlopen, libgcc's emulated
+   TLS on mingw), and a failure of that allocation aborts the process.  Here
+   a read never allocates and a set that cannot get its storage fails.
+
+   Each value is a variable with static storage, THREAD_VALUE_INIT or
+   THREAD_VALUE_FREED_AT_EXIT_INIT.  Its slot is made by its first set (under
+   a lock, so two threads cannot both make it) and deleted when the library
+   is unloaded (a destructor function on Linux, DllMain on Windows), so that
+   no thread's exit calls into unloaded code.  What a live thread still
+   holds then: on Linux nothing frees it (a thread's gFileRead buffer stays
+   allocated until the process ends); on Windows FlsFree frees each thread's
+   value of a slot freed at thread exit. */
+
+struct thread_value {
+    /* 1: a thread's non-null value is released with free when it exits. */
+    int freed_at_exit;
+    /* 1 once slot is made; read and written atomically. */
+    int made;
+    /* The pthread_key_t or the TLS or FLS index. */
+    unsigned long slot;
+    /* The next of the values whose slots are made, deleted at unload. */
+    struct thread_value *next_made;
+};
+
+#define THREAD_VALUE_INIT {0, 0, 0, NULL}
+#define THREAD_VALUE_FREED_AT_EXIT_INIT {1, 0, 0, NULL}
+
+/* The calling thread's value, null until it sets one.  Never allocates and
+   never fails. */
+void *thread_value_get(struct thread_value *value);
+
+/* Sets the calling thread's value to pointer.  Returns 0, or -1 with the
+   value as it was when no slot can be made or the thread's slot storage
+   cannot be allocated.  Only a set of a non-null pointer while the thread's
+   value is null can fail: setting null, or setting while the value is
+   non-null (giving back the value held before a lend), always succeeds. */
+int thread_value_set(struct thread_value *value, void *pointer);
+
+/* For the platform files alone: the platform's side of thread_value.cpp.
+   Make the slot of value (0 or -1), set the calling thread's value (0 or
+   -1), and delete the slot; thread_values_delete deletes every made slot. */
+int thread_slot_make(struct thread_value *value);
+int thread_slot_set(struct thread_value *value, void *pointer);
+void thread_slot_delete(struct thread_value *value);
+void thread_values_delete(void);
 
 /* ---- The environment -------------------------------------------------- */
 

@@ -6,7 +6,8 @@
 # in no tests, benchmarks or examples).  Each run must finish and predict
 # the same labels.  The first way also builds and runs
 # process_memory_sweep.c, which fails each allocation of its process in
-# turn inside the library's calls.
+# turn inside the library's calls, and thread_memory_sweep.c, which does so
+# on new threads with the library loaded by dlopen.
 #   consumer_test.sh BUILD
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -33,9 +34,13 @@ version=$(cat "$scratch/find_package/barsvm_version.txt")
 by_find_package=$(run_host find_package "$version")
 
 # Every allocation of the process failed in turn inside the library's
-# calls; libsvm's progress lines are dropped, the counts shown.
-mkdir -p "$scratch/sweep"
+# calls, then with the library loaded by dlopen and each call on a new
+# thread; libsvm's progress lines are dropped, the counts shown.
+mkdir -p "$scratch/sweep" "$scratch/thread-sweep"
 "$scratch/find_package/process_memory_sweep" "$scratch/sweep" | grep '^process allocation sweep'
+library=$(find "$prefix" -name libbarsvm.so.1 | head -n 1)
+"$scratch/find_package/thread_memory_sweep" "$library" "$scratch/thread-sweep" |
+    grep '^new thread allocation sweep'
 
 # pkg-config, with the compiler alone.
 export PKG_CONFIG_PATH

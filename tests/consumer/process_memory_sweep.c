@@ -1,12 +1,12 @@
 /*
  * Every allocation of the process, the C runtime's own included, failed in
  * turn inside a library call.  The program replaces the process's malloc,
- * calloc, realloc and the aligned allocations, which glibc then uses for its
- * own fopen, stdio buffers, locale objects and folder reads as the library
- * does; during one call the Nth allocation fails, for N = 1, 2, ... until a
- * call completes before its Nth allocation.  The calls: a training under
- * each scaling method over an earlier model, a prediction with the new
- * model, and a sequence of the gFile functions.
+ * calloc, realloc and the aligned allocations (failing_call.c), which glibc
+ * then uses for its own fopen, stdio buffers, locale objects and folder
+ * reads as the library does; during one call the Nth allocation fails, for
+ * N = 1, 2, ... until a call completes before its Nth allocation.  The
+ * calls: a training under each scaling method over an earlier model, a
+ * prediction with the new model, and a sequence of the gFile functions.
  *
  * Every trial must end as the unfailed call does (same result, files and
  * predictions), or fail cleanly: Example5 returns -1 with exactly "Not
@@ -22,78 +22,15 @@
 #define _GNU_SOURCE
 #include <barsvm.h>
 
+#include "failing_call.h"
 #include "walk_bars.h"
 
 #include <dirent.h>
-#include <errno.h>
-#include <fcntl.h>
-#include <stdatomic.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-/* ---- The process's allocator: glibc's, with one allocation refused ---- */
-
-void *__libc_malloc(size_t size);
-void *__libc_calloc(size_t count, size_t size);
-void *__libc_realloc(void *block, size_t size);
-void *__libc_memalign(size_t alignment, size_t size);
-void __libc_free(void *block);
-
-static atomic_int counting;      /* allocations are counted during a call */
-static atomic_long allocations;  /* counted since the call began */
-static atomic_long failing;      /* the allocation that fails; 0 none */
-
-static int refused(void)
-{
-    if (!atomic_load(&counting))
-        return 0;
-    if (atomic_fetch_add(&allocations, 1) + 1 != atomic_load(&failing))
-        return 0;
-    errno = ENOMEM;
-    return 1;
-}
-
-void *malloc(size_t size)
-{
-    return refused() ? NULL : __libc_malloc(size);
-}
-
-void *calloc(size_t count, size_t size)
-{
-    return refused() ? NULL : __libc_calloc(count, size);
-}
-
-void *realloc(void *block, size_t size)
-{
-    return refused() ? NULL : __libc_realloc(block, size);
-}
-
-void free(void *block)
-{
-    __libc_free(block);
-}
-
-void *memalign(size_t alignment, size_t size)
-{
-    return refused() ? NULL : __libc_memalign(alignment, size);
-}
-
-void *aligned_alloc(size_t alignment, size_t size)
-{
-    return memalign(alignment, size);
-}
-
-int posix_memalign(void **block, size_t alignment, size_t size)
-{
-    void *got = memalign(alignment, size);
-    if (got == NULL)
-        return ENOMEM;
-    *block = got;
-    return 0;
-}
 
 /* ---- The folder's files ------------------------------------------------ */
 
@@ -121,24 +58,6 @@ static long failures;
             fputc('\n', stderr);                                                              \
         }                                                                                     \
     } while (0)
-
-static char *file_read(const char *path, long *length)
-{
-    FILE *file = fopen(path, "rb");
-    if (file == NULL)
-        return NULL;
-    fseek(file, 0, SEEK_END);
-    *length = ftell(file);
-    rewind(file);
-    char *bytes = malloc((size_t)*length + 1);
-    if (bytes == NULL || fread(bytes, 1, (size_t)*length, file) != (size_t)*length) {
-        fprintf(stderr, "process_memory_sweep: cannot read %s\n", path);
-        exit(1);
-    }
-    bytes[*length] = 0;
-    fclose(file);
-    return bytes;
-}
 
 static int by_name(const void *a, const void *b)
 {
@@ -264,37 +183,6 @@ static int example_run(const char *base, int scaling, int run_mode, double svm_c
                     bars.series[5], bars.series[6], bars.series[7], bars.series[8], HISTORY,
                     PREDICT, 5, 8, 8, 0.0001, 2, base, svm_c, 0.0, predictions, 3, scaling,
                     run_mode, run_mode == BARSVM_TRAIN ? 2 : 1);
-}
-
-static char stderr_file[1024];
-
-/* Runs call(argument) with allocation number `fail` failing (0: none) and
-   stderr going to a file; writes what was printed to line, and returns the
-   call's result.  *reached tells whether the call made that allocation. */
-static int call_failing(int (*call)(void *), void *argument, long fail, char *line, size_t size,
-                        int *reached)
-{
-    fflush(stderr);
-    int saved = dup(2);
-    int capture = open(stderr_file, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (saved < 0 || capture < 0 || dup2(capture, 2) < 0) {
-        perror("process_memory_sweep: stderr");
-        exit(1);
-    }
-    close(capture);
-    atomic_store(&allocations, 0);
-    atomic_store(&failing, fail);
-    atomic_store(&counting, 1);
-    int result = call(argument);
-    atomic_store(&counting, 0);
-    *reached = fail != 0 && atomic_load(&allocations) >= fail;
-    dup2(saved, 2);
-    close(saved);
-    long length = 0;
-    char *text = file_read(stderr_file, &length);
-    snprintf(line, size, "%s", text == NULL ? "" : text);
-    free(text);
-    return result;
 }
 
 struct run_call {
@@ -520,7 +408,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: process_memory_sweep FOLDER\n");
         return 2;
     }
-    snprintf(stderr_file, sizeof stderr_file, "%s/stderr.txt", argv[1]);
+    snprintf(failing_call_stderr_file, sizeof failing_call_stderr_file, "%s/stderr.txt", argv[1]);
     /* libsvm's progress lines go to stdout; only the counts are shown. */
     setvbuf(stdout, NULL, _IOLBF, 0);
     walk_bars_make(&bars, HISTORY, 11);

@@ -1,7 +1,8 @@
 # Fails unless the DLL (objdump -p of DLL, by OBJDUMP) exports exactly the
 # sixteen names of the eight exports, plain and stdcall-decorated, and
 # imports from KERNEL32 and msvcrt alone: a host machine has no mingw
-# runtime DLLs.
+# runtime DLLs; and unless its code (objdump -d) uses emulated thread-local
+# storage only where libstdc++ does.
 execute_process(COMMAND ${OBJDUMP} -p ${DLL}
   OUTPUT_VARIABLE headers RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -44,4 +45,30 @@ set(expected_exports
 list(SORT expected_exports)
 if(NOT exports STREQUAL expected_exports)
   message(FATAL_ERROR "exports are [${exports}], expected [${expected_exports}]")
+endif()
+
+# No code of the library's own keeps data in emulated thread-local storage
+# (mingw's thread_local): a thread's first access allocates it, and libgcc
+# aborts the process when that fails.  The one user left is libstdc++'s
+# exception globals, __cxa_get_globals and __cxa_get_globals_fast.
+execute_process(COMMAND ${OBJDUMP} -d ${DLL}
+  OUTPUT_VARIABLE code RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -d failed on ${DLL}")
+endif()
+string(REGEX MATCHALL "\n[0-9a-f]+ <[^>\n]+>:|call[^\n]*<___emutls_get_address>" items "${code}")
+set(function "")
+set(users "")
+foreach(item IN LISTS items)
+  if(item MATCHES "^\n[0-9a-f]+ <([^>\n]+)>:$")
+    set(function ${CMAKE_MATCH_1})
+  else()
+    list(APPEND users ${function})
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES users)
+list(SORT users)
+set(expected_users ___cxa_get_globals ___cxa_get_globals_fast)
+if(NOT users STREQUAL expected_users)
+  message(FATAL_ERROR "emulated thread-local storage is used by [${users}], expected [${expected_users}]")
 endif()

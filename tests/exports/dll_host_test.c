@@ -9,7 +9,8 @@
  * alignments.
  *
  * Runs long enough to split among threads give the serial model and
- * predictions at every thread count.
+ * predictions at every thread count.  A host thread that read through the
+ * DLL exits after the DLL is unloaded, without calling into it.
  *
  * usage: dll_host_test path-of-barsvm.dll
  */
@@ -277,6 +278,22 @@ static void check_threads(const char *base_name)
     DeleteFileA(model_file);
 }
 
+/* A host thread that has read through the DLL and outlives it: the DLL's
+   unload must leave nothing of the DLL's for the thread's exit to call. */
+struct lingering_reader {
+    const char *path;
+    HANDLE read, unloaded;
+};
+
+static DWORD WINAPI lingering_reader_main(void *argument)
+{
+    struct lingering_reader *reader = argument;
+    check_file_exports(reader->path, 0);
+    SetEvent(reader->read);
+    WaitForSingleObject(reader->unloaded, INFINITE);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -342,8 +359,19 @@ int main(int argc, char **argv)
           "a prediction run without its .scl did not return -1");
     DeleteFileA(model_file);
     check_threads(base_name);
+    struct lingering_reader reader = {path, CreateEventA(NULL, TRUE, FALSE, NULL),
+                                      CreateEventA(NULL, TRUE, FALSE, NULL)};
+    HANDLE reader_thread = CreateThread(NULL, 0, lingering_reader_main, &reader, 0, NULL);
+    CHECK(reader.read != NULL && reader.unloaded != NULL && reader_thread != NULL,
+          "no reading thread");
+    WaitForSingleObject(reader.read, INFINITE);
     /* No thread of the library outlives its call: the DLL can go. */
     CHECK(FreeLibrary(dll), "FreeLibrary failed");
+    SetEvent(reader.unloaded);
+    DWORD reader_exit = 1;
+    WaitForSingleObject(reader_thread, INFINITE);
+    CHECK(GetExitCodeThread(reader_thread, &reader_exit) && reader_exit == 0,
+          "the thread that read ended with %lu after the unload", (unsigned long)reader_exit);
 
     if (failures != 0) {
         printf("%d failures\n", failures);

@@ -4,6 +4,10 @@
  * whose kernel cache libsvm cannot get, must fail with "Not enough memory"
  * (or complete) without taking the process down, leave the earlier model as
  * it was, and leave the DLL sound for the next run once memory is back.
+ * Then a thread that has never called the DLL makes its first gFileRead
+ * and a training with the heap used up as well: whatever the DLL keeps per
+ * thread is allocated there, and must fail the calls cleanly (an empty
+ * text with nothing read, -1), not abort the process.
  *
  * usage: dll_low_memory FOLDER
  */
@@ -85,15 +89,109 @@ static void address_space_free(void **blocks, int count)
         VirtualFree(blocks[i], 0, MEM_RELEASE);
 }
 
+/* Allocates from the heap until no block of any size is left; the blocks
+   are chained through their first bytes.  Returns the chain. */
+static void *heap_fill(void)
+{
+    static const size_t sizes[] = {1 << 20, 1 << 16, 1 << 12, 1 << 8, 16};
+    void *chain = NULL;
+    for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; i++)
+        for (void *block; (block = malloc(sizes[i])) != NULL; chain = block)
+            *(void **)block = chain;
+    return chain;
+}
+
+static void heap_free(void *chain)
+{
+    while (chain != NULL) {
+        void *next = *(void **)chain;
+        free(chain);
+        chain = next;
+    }
+}
+
+/* A thread that has not called the DLL yet, making its calls when told. */
+struct new_thread {
+    HANDLE go, done;
+    const char *base_name;
+    int handle;
+    char text[64];     /* what gFileRead returned */
+    unsigned position; /* the position after it */
+    int result;        /* the training's */
+};
+
+static DWORD WINAPI new_thread_main(void *argument)
+{
+    struct new_thread *thread = argument;
+    for (int round = 0; round < 2; round++) {
+        WaitForSingleObject(thread->go, INFINITE);
+        gFileSeek(thread->handle, 0, 0);
+        /* Copied: the thread's buffer goes with the thread. */
+        snprintf(thread->text, sizeof thread->text, "%s", gFileRead(thread->handle, 60));
+        thread->position = gFileSeek(thread->handle, 0, 1);
+        thread->result = run(thread->base_name, BARSVM_TRAIN);
+        SetEvent(thread->done);
+    }
+    return 0;
+}
+
+static void new_thread_round(struct new_thread *thread)
+{
+    SetEvent(thread->go);
+    WaitForSingleObject(thread->done, INFINITE);
+}
+
+/* The new thread's calls with no memory left, then with memory back.
+   Returns the number of failed checks. */
+static int new_thread_check(const char *base_name, const char *read_file, void **blocks)
+{
+    static const char text[] = "a thread's first read";
+    struct new_thread thread = {CreateEventA(NULL, FALSE, FALSE, NULL),
+                                CreateEventA(NULL, FALSE, FALSE, NULL), base_name,
+                                gFileOpen(read_file, 3), "", 0, 0};
+    HANDLE id = NULL;
+    if (thread.go == NULL || thread.done == NULL || thread.handle == -1 ||
+        !gFileWrite(thread.handle, text) ||
+        (id = CreateThread(NULL, 0, new_thread_main, &thread, 0, NULL)) == NULL) {
+        printf("cannot set up the new thread\n");
+        return 1;
+    }
+    int failures = 0;
+    int held = address_space_fill(blocks, 4096, 0);
+    void *heap = heap_fill();
+    new_thread_round(&thread);
+    heap_free(heap);
+    address_space_free(blocks, held);
+    printf("new thread, no memory: gFileRead gave \"%s\" at position %u, the training %d\n",
+           thread.text, thread.position, thread.result);
+    if (thread.text[0] != 0 || thread.position != 0 || thread.result != -1) {
+        printf("  the first calls of a new thread with no memory did not fail cleanly\n");
+        failures++;
+    }
+    new_thread_round(&thread);
+    if (strcmp(thread.text, text) != 0 || thread.position != strlen(text) ||
+        thread.result != 0) {
+        printf("the new thread's calls failed once memory was back\n");
+        failures++;
+    }
+    WaitForSingleObject(id, INFINITE);
+    CloseHandle(id);
+    CloseHandle(thread.go);
+    CloseHandle(thread.done);
+    gFileClose(thread.handle);
+    return failures;
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
         fprintf(stderr, "usage: dll_low_memory FOLDER\n");
         return 2;
     }
-    static char base_name[MAX_PATH], model_file[MAX_PATH];
+    static char base_name[MAX_PATH], model_file[MAX_PATH], read_file[MAX_PATH];
     snprintf(base_name, sizeof base_name, "%s/low_memory", argv[1]);
     snprintf(model_file, sizeof model_file, "%s.mod", base_name);
+    snprintf(read_file, sizeof read_file, "%s/read", argv[1]);
     bars_make();
     if (run(base_name, BARSVM_TRAIN) != 0) {
         fprintf(stderr, "the first training failed with all memory free\n");
@@ -138,6 +236,7 @@ int main(int argc, char **argv)
         printf("no run met the shortage, so the test tested nothing\n");
         failures++;
     }
+    failures += new_thread_check(base_name, read_file, blocks);
     free(now);
     free(model);
     return failures == 0 ? 0 : 1;

@@ -4,6 +4,7 @@
 // file holds at the end.
 #include "barsvm.h"
 
+#include "alloc_failure.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -393,6 +394,37 @@ TEST(HostFile, ThreadsReadIntoTheirOwnBuffers)
     EXPECT_EQ(wrong_reads[0], 0);
     EXPECT_EQ(wrong_reads[1], 0);
     EXPECT_NE(buffers[0], buffers[1]);
+}
+
+// A thread's buffer comes with its first gFileRead and goes when the thread
+// exits.  When it cannot be allocated, that read fails with nothing read,
+// and the thread's next read allocates it.
+TEST(HostFile, AThreadsReadBufferComesWithItsFirstReadAndGoesWithTheThread)
+{
+    ScratchDir dir;
+    const std::string path = dir.file("read.txt");
+    write_file(path, "text");
+    int handle = gFileOpen(path.c_str(), 1);
+    ASSERT_NE(handle, -1);
+    const long blocks_before = alloc_live_blocks();
+    std::string failed, read;
+    unsigned position_after_failure = 0;
+    long blocks_while_reading = 0;
+    std::thread reader([&] {
+        alloc_failure_arm_from(1);
+        failed = gFileRead(handle, 100);
+        alloc_failure_disarm();
+        position_after_failure = gFileSeek(handle, 0, 1);
+        read = gFileRead(handle, 100);
+        blocks_while_reading = alloc_live_blocks();
+    });
+    reader.join();
+    gFileClose(handle);
+    EXPECT_EQ(failed, "");
+    EXPECT_EQ(position_after_failure, 0u);
+    EXPECT_EQ(read, "text");
+    EXPECT_EQ(blocks_while_reading, blocks_before + 1);
+    EXPECT_EQ(alloc_live_blocks(), blocks_before);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 # says it uses, never one above.
 #
 #     driver -> model -> libsvm -> threads -> base -> platform
-#     model -> scaling -> base;  driver -> labels;  hostfile -> platform
+#     model -> scaling -> base;  driver -> labels;  hostfile -> base
 #     symbols (the export lists) -> nothing
 #
 # The public header include/barsvm.h is included only where the exports are
