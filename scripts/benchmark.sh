@@ -27,7 +27,7 @@ cmake --build --preset benchmark -j "$(nproc)" --target example5_benchmark
 build/bench/benchmarks/example5_benchmark --benchmark_repetitions=5 \
     --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true "$@"
-if cmake --build --preset benchmark --target help | grep -q '\btune_benchmark\b'; then
+if cmake --build --preset benchmark --target help | grep '\btune_benchmark\b' >/dev/null; then
     cmake --build --preset benchmark -j "$(nproc)" --target tune_benchmark
     build/bench/benchmarks/tune_benchmark --benchmark_repetitions=5 \
         --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
