@@ -460,9 +460,9 @@ extern "C" {
  *     its up to millions of steps, a few microseconds apart, and waking
  *     a sleeping thread would cost more than the work.  Between calls no
  *     thread is left to spin or sleep.  So a call on several threads
- *     costs CPU beyond the work itself, as measured here on a loaded
- *     machine: a training of 10,000 rows takes about 2 times the CPU
- *     time of one thread on 4 threads, for 0.55 to 0.7 times its wall
+ *     costs CPU beyond the work itself, as measured here on idle and on
+ *     loaded machines: a training of 10,000 rows takes 1.7 to 2 times the
+ *     CPU time of one thread on 4 threads, for 0.5 to 0.7 times its wall
  *     time, and 1.1 to 1.5 times on 2, for 0.65 to 0.9; one of 5,000
  *     rows, whose solver splits its loops only while 4,000 rows or more
  *     are still active, up to 1.1 times; a prediction of 5,000 rows on
