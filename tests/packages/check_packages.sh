@@ -69,7 +69,7 @@ dpkg-deb -x "$development" "$scratch/deb"
 library=$scratch/deb/usr/lib/libbarsvm.so.$version
 soname=$(objdump -p "$library" | awk '$1 == "SONAME" {print $2}')
 [ "$soname" = "libbarsvm.so.$major" ] || fail "the library's SONAME is [$soname]"
-cmake -DNM="$(command -v nm)" -DLIBRARY="$library" -P "$source_dir/tests/exports/check_exports.cmake"
+cmake -DNM="$(command -v nm)" -DREADELF="$(command -v readelf)" -DLIBRARY="$library" -P "$source_dir/tests/exports/check_exports.cmake"
 cmp -s "$scratch/deb/usr/include/barsvm.h" "$source_dir/include/barsvm.h" \
     || fail "libbarsvm-dev's barsvm.h differs from include/barsvm.h"
 # The unpacked packages serve a host that finds them with find_package.
