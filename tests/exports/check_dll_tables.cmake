@@ -50,11 +50,16 @@ endif()
 # No code of the library's own keeps data in emulated thread-local storage
 # (mingw's thread_local): a thread's first access allocates it, and libgcc
 # aborts the process when that fails.  The one user left is libstdc++'s
-# exception globals, __cxa_get_globals and __cxa_get_globals_fast.
+# exception globals, __cxa_get_globals and __cxa_get_globals_fast.  The
+# check needs the functions' names: a stripped DLL, as the zip holds it,
+# has none, and its build's unstripped DLL is the one checked.
 execute_process(COMMAND ${OBJDUMP} -d ${DLL}
   OUTPUT_VARIABLE code RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -d failed on ${DLL}")
+endif()
+if(NOT code MATCHES "\n[0-9a-f]+ <___emutls_get_address>:")
+  return()
 endif()
 string(REGEX MATCHALL "\n[0-9a-f]+ <[^>\n]+>:|call[^\n]*<___emutls_get_address>" items "${code}")
 set(function "")
