@@ -36,11 +36,6 @@ const size_t header_size = sizeof(union block_header);
 
 struct thread_value current_record = THREAD_VALUE_INIT;
 
-struct libsvm_record *record_current(void)
-{
-    return static_cast<struct libsvm_record *>(thread_value_get(&current_record));
-}
-
 /* Held for a few pointer updates only. */
 void record_lock(struct libsvm_record *record)
 {
@@ -80,7 +75,7 @@ struct libsvm_record *lock_owner(struct libsvm_block *block)
 void *block_adopt(void *raw)
 {
     struct libsvm_block *block = new (raw) struct libsvm_block;
-    struct libsvm_record *record = record_current();
+    struct libsvm_record *record = libsvm_record_current();
     block->previous = nullptr;
     block->next = nullptr;
     block->record.store(record, std::memory_order_relaxed);
@@ -185,14 +180,14 @@ int libsvm_record_begin(struct libsvm_record *record, struct libsvm_record *pare
     record->lock = PLATFORM_LOCK_INIT;
     record->blocks = nullptr;
     record->parent = parent;
-    record->enclosing = record_current();
+    record->enclosing = libsvm_record_current();
     record->failed = 0;
     return thread_value_set(&current_record, record);
 }
 
 struct libsvm_record *libsvm_record_current(void)
 {
-    return record_current();
+    return static_cast<struct libsvm_record *>(thread_value_get(&current_record));
 }
 
 void libsvm_record_keep(struct libsvm_record *record)

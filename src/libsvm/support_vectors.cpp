@@ -9,6 +9,12 @@ namespace {
 
 struct thread_value lent_rows = THREAD_VALUE_INIT;
 
+/* The rows lent to the calling thread, or null. */
+const struct support_vector_rows *rows_lent(void)
+{
+    return static_cast<const struct support_vector_rows *>(thread_value_get(&lent_rows));
+}
+
 /* The largest index of node list p, or -1 when its indices do not increase
    from 1 or exceed SUPPORT_VECTOR_INDEX_MAX. */
 int node_dim(const struct svm_node *p)
@@ -77,8 +83,7 @@ void support_vector_rows_free(struct support_vector_rows *rows)
 
 const struct support_vector_rows *support_vector_rows_lend(const struct support_vector_rows *rows)
 {
-    const struct support_vector_rows *before =
-        static_cast<const struct support_vector_rows *>(thread_value_get(&lent_rows));
+    const struct support_vector_rows *before = rows_lent();
     /* A thread that cannot hold the rows predicts through libsvm's own
        kernel. */
     (void)thread_value_set(&lent_rows, const_cast<struct support_vector_rows *>(rows));
@@ -88,8 +93,7 @@ const struct support_vector_rows *support_vector_rows_lend(const struct support_
 int support_vector_distances(const struct svm_model *model, const struct svm_node *x,
                              double *distances)
 {
-    const struct support_vector_rows *rows =
-        static_cast<const struct support_vector_rows *>(thread_value_get(&lent_rows));
+    const struct support_vector_rows *rows = rows_lent();
     if (rows == NULL || rows->model != model || rows->values == NULL)
         return 0;
     /* x as a dense row, zeros beyond its last index up to dim. */

@@ -36,6 +36,7 @@ struct prediction_work {
     int rows;
     int columns;
     struct libsvm_record *record; /* the call's, current on its thread */
+    int piece_rows;               /* rows of a piece of the team's task */
 };
 
 /* Predicts rows begin .. end - 1 through the node row nodes. */
@@ -78,7 +79,7 @@ void rows_predict_recorded(struct prediction_work *work, int thread, int begin, 
 void prediction_piece(void *context, int thread, int piece)
 {
     struct prediction_work *work = (struct prediction_work *)context;
-    int size = piece_rows(work->rows);
+    int size = work->piece_rows;
     int begin = piece * size;
     int end = work->rows - begin < size ? work->rows : begin + size;
     rows_predict_recorded(work, thread, begin, end);
@@ -108,8 +109,8 @@ int predict1(int rows, int columns, double *predictions, const double *const *sa
     int threads = team != NULL ? thread_team_size(team) : 1;
     struct libsvm_record record;
     struct support_vector_rows support_vectors;
-    struct prediction_work work = {model, samples,  predictions, NULL, &support_vectors,
-                                   rows,  columns, &record};
+    struct prediction_work work = {model, samples, predictions, NULL, &support_vectors,
+                                   rows, columns, &record, piece_rows(rows)};
     work.node_rows = (struct svm_node *)array_alloc((size_t)columns + 1,
                                                     (size_t)threads * sizeof(struct svm_node));
     if (work.node_rows == NULL || support_vector_rows_build(&support_vectors, model) != 0) {
@@ -126,7 +127,7 @@ int predict1(int rows, int columns, double *predictions, const double *const *sa
     }
     if (team != NULL)
         thread_team_run(team, prediction_piece, &work,
-                        rows / piece_rows(rows) + (rows % piece_rows(rows) != 0));
+                        rows / work.piece_rows + (rows % work.piece_rows != 0));
     else
         rows_predict_recorded(&work, 0, 0, rows);
     thread_team_stop(team);
