@@ -1,6 +1,6 @@
 /* The DLL's load and unload entry.  When the host frees the DLL
-   (FreeLibrary, reserved null) the slots of the library's per-thread
-   values are deleted (thread_value.cpp), and the emergency buffer for exceptions that libstdc++ allocates when the DLL
+   (FreeLibrary, reserved null) the library's unload runs (platform.h), and
+   the emergency buffer for exceptions that libstdc++ allocates when the DLL
    loads (some 19 KB) is given back, which its static runtime would
    otherwise leave behind at every unload.  At the process's exit (reserved
    non-null) the other threads are gone already, and nothing is run. */
@@ -17,7 +17,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
 {
     (void)instance;
     if (reason == DLL_PROCESS_DETACH && reserved == NULL) {
-        thread_values_delete();
+        library_unload();
         __gnu_cxx::__freeres();
     }
     return TRUE;

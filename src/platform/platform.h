@@ -111,11 +111,12 @@ int processor_count(void);
    Each value is a variable with static storage, THREAD_VALUE_INIT or
    THREAD_VALUE_FREED_AT_EXIT_INIT.  Its slot is made by its first set (under
    a lock, so two threads cannot both make it) and deleted when the library
-   is unloaded (a destructor function on Linux, DllMain on Windows), so that
-   no thread's exit calls into unloaded code.  What a live thread still
-   holds then: on Linux nothing frees it (a thread's gFileRead buffer stays
-   allocated until the process ends); on Windows FlsFree frees each thread's
-   value of a slot freed at thread exit. */
+   is unloaded (library_unload below), so that no thread's exit calls into
+   unloaded code.  The value that a live thread still holds in a slot freed
+   at thread exit is freed then too: on Windows FlsFree calls the slot's
+   callback for every thread; on POSIX the library keeps a list of the
+   values that threads hold, which a thread's exit and the unload take
+   their values from under one lock. */
 
 struct thread_value {
     /* 1: a thread's non-null value is released with free when it exits. */
@@ -131,6 +132,12 @@ struct thread_value {
 #define THREAD_VALUE_INIT {0, 0, 0, NULL}
 #define THREAD_VALUE_FREED_AT_EXIT_INIT {1, 0, 0, NULL}
 
+/* The value of a slot freed at thread exit is a block from malloc whose
+   first THREAD_VALUE_LINK_BYTES bytes belong to the platform, which links
+   the blocks that threads hold through them on POSIX; the caller's bytes
+   follow. */
+enum { THREAD_VALUE_LINK_BYTES = 16 };
+
 /* The calling thread's value, null until it sets one.  Never allocates and
    never fails. */
 void *thread_value_get(struct thread_value *value);
@@ -144,11 +151,40 @@ int thread_value_set(struct thread_value *value, void *pointer);
 
 /* For the platform files alone: the platform's side of thread_value.cpp.
    Make the slot of value (0 or -1), set the calling thread's value (0 or
-   -1), and delete the slot; thread_values_delete deletes every made slot. */
+   -1), and delete the slot, freeing what live threads hold in a slot freed
+   at thread exit; thread_values_delete deletes every made slot. */
 int thread_slot_make(struct thread_value *value);
 int thread_slot_set(struct thread_value *value, void *pointer);
 void thread_slot_delete(struct thread_value *value);
 void thread_values_delete(void);
+
+/* ---- The library's unload -----------------------------------------------
+   What the library holds for the host and must give back when the host
+   unloads it (FreeLibrary, dlclose) while the process goes on: the files of
+   gFile handles, the per-thread slots and the values that live threads
+   hold in them.  A part of the library that takes such a thing registers
+   an unload hook, once, before it takes it.  On Windows DllMain runs the
+   unload when the DLL is freed, and not at the process's exit, when the
+   other threads are gone and a lock that one of them held would never be
+   released; on Linux a destructor function runs it at dlclose and at the
+   process's exit. */
+
+struct unload_hook {
+    void (*run)(void);
+    struct unload_hook *next; /* the hook registered before */
+    int registered;           /* read and written atomically */
+};
+
+/* Adds hook to those that the unload runs, unless it is there already. */
+void unload_hook_register(struct unload_hook *hook);
+
+/* For the platform's entry points: runs the hooks, the last registered
+   first, then deletes every per-thread slot (thread_values_delete). */
+void library_unload(void);
+
+/* Lets the calling thread sleep for about microseconds (at least 1
+   millisecond on Windows). */
+void platform_sleep_microseconds(long long microseconds);
 
 /* ---- The environment -------------------------------------------------- */
 

@@ -41,6 +41,15 @@ void platform_thread_yield(void)
     sched_yield();
 }
 
+void platform_sleep_microseconds(long long microseconds)
+{
+    struct timespec pause;
+    pause.tv_sec = (time_t)(microseconds / 1000000);
+    pause.tv_nsec = (long)(microseconds % 1000000) * 1000;
+    while (nanosleep(&pause, &pause) != 0) {
+    }
+}
+
 void platform_thread_pause(void)
 {
 #if defined(__i386__) || defined(__x86_64__)

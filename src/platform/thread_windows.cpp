@@ -38,6 +38,12 @@ void platform_thread_yield(void)
     SwitchToThread();
 }
 
+void platform_sleep_microseconds(long long microseconds)
+{
+    long long milliseconds = (microseconds + 999) / 1000;
+    Sleep(milliseconds < 1 ? 1 : milliseconds > 0x7FFFFFFF ? 0x7FFFFFFF : (DWORD)milliseconds);
+}
+
 void platform_thread_pause(void)
 {
     YieldProcessor();
