@@ -62,8 +62,17 @@ long long platform_clock_microseconds(void)
 
 int processor_count(void)
 {
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    int processors = (int)info.dwNumberOfProcessors;
+    /* The processors of the process's affinity mask (start /affinity, a
+       job object), as on Linux; all of them when the mask cannot be had. */
+    DWORD_PTR process_mask, system_mask;
+    int processors = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask))
+        for (; process_mask != 0; process_mask &= process_mask - 1)
+            processors++;
+    if (processors < 1) {
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        processors = (int)info.dwNumberOfProcessors;
+    }
     return processors < 1 ? 1 : processors;
 }
