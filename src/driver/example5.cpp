@@ -288,20 +288,27 @@ extern "C" BARSVM_API int BARSVM_CALL Example5(
                  {series1_a, series1_b, series1_c, series2_a, series2_b, series2_c, series3_a,
                   series3_b, series3_c}};
     data.prediction_buffer = prediction_buffer;
+    /* The run computes in the library's floating-point state whatever the
+       host left on its thread, and gives the host's back on every way out. */
+    struct fpu_state host_state;
+    fpu_state_enter(&host_state);
     /* Every number that the run writes or reads has a "." for its decimal
        point, whatever the host's locale. */
     struct c_locale_scope locale;
-    if (c_locale_enter(&locale) != 0)
-        return failure_report(FAILURE_NO_MEMORY);
     int result;
-    /* The model functions catch libsvm's allocation failures; nothing else
-       that might throw may reach the host either. */
-    try {
-        result = run(&data, &options);
-    } catch (...) {
+    if (c_locale_enter(&locale) != 0) {
         result = failure_report(FAILURE_NO_MEMORY);
+    } else {
+        /* The model functions catch libsvm's allocation failures; nothing
+           else that might throw may reach the host either. */
+        try {
+            result = run(&data, &options);
+        } catch (...) {
+            result = failure_report(FAILURE_NO_MEMORY);
+        }
+        run_data_free(&data);
+        c_locale_leave(&locale);
     }
-    run_data_free(&data);
-    c_locale_leave(&locale);
+    fpu_state_leave(&host_state);
     return result;
 }

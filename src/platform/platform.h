@@ -218,6 +218,33 @@ int c_locale_enter(struct c_locale_scope *scope);
 /* Gives the thread back the locale it had before c_locale_enter. */
 void c_locale_leave(struct c_locale_scope *scope);
 
+/* ---- The floating-point state of a call -------------------------------
+   A host may leave its thread rounding toward zero or upward, with the x87
+   unit at 24-bit precision (as graphics libraries set it), flushing
+   denormals to zero or with exceptions unmasked; the library computes in
+   one state whatever it finds, so that its files and predictions are the
+   same for every host.  On x86 that is the x87 control word (all
+   exceptions masked, rounding to nearest, 53-bit precision on Windows as
+   Windows sets it, 64-bit on Linux) and the MXCSR (0x1F80: all exceptions
+   masked, rounding to nearest, no flush to zero, no denormals as zero);
+   elsewhere the C library's default environment. */
+
+struct fpu_state {
+    unsigned char x87_environment[28]; /* fnstenv's image, or a fenv_t */
+    unsigned int mxcsr;
+};
+
+/* Saves the calling thread's whole floating-point state (modes and
+   exception flags) in *saved and sets the library's. */
+void fpu_state_enter(struct fpu_state *saved);
+
+/* Gives the calling thread back the state that fpu_state_enter saved. */
+void fpu_state_leave(const struct fpu_state *saved);
+
+/* Sets the library's state on the calling thread, with no flag raised:
+   for the threads that a call starts. */
+void fpu_state_set_default(void);
+
 /* ---- Files: status, temporary files, replacing ------------------------
    What the file writer (src/base/file_writer.h) needs: the file that a
    replace of a name must replace, a private temporary file beside it, and

@@ -14,6 +14,9 @@ namespace {
 void *thread_main(void *argument)
 {
     struct platform_thread *thread = (struct platform_thread *)argument;
+    /* The call's state, which a new thread inherits here but not on
+       Windows: set the same way on both. */
+    fpu_state_set_default();
     thread->main(thread->argument);
     return NULL;
 }

@@ -10,6 +10,9 @@ namespace {
 unsigned __stdcall thread_main(void *argument)
 {
     struct platform_thread *thread = (struct platform_thread *)argument;
+    /* A new thread starts in the system's floating-point state, not in
+       that of the call that started it. */
+    fpu_state_set_default();
     thread->main(thread->argument);
     return 0;
 }
