@@ -34,7 +34,7 @@ char *libsvm_setlocale(int, const char *)
 FILE *libsvm_fopen(const char *name, const char *mode)
 {
     if (mode[0] != 'r')
-        return fopen(name, mode);
+        return file_stream_open(name, mode);
     struct libsvm_input *input = input_current();
     return input != NULL ? input->stream : NULL;
 }

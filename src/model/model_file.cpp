@@ -47,7 +47,7 @@ namespace {
 int saved_model_accepted(const char *temp_name, const char *model_file)
 {
     errno = 0;
-    FILE *file = fopen(temp_name, "rb");
+    FILE *file = file_stream_open(temp_name, "rb");
     if (file == NULL) {
         failure_report_file(FAILURE_CANNOT_WRITE, model_file, errno);
         return 0;

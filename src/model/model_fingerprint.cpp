@@ -1,5 +1,7 @@
 #include "model/model_fingerprint.h"
 
+#include "platform/platform.h"
+
 #include <errno.h>
 #include <stdio.h>
 
@@ -50,7 +52,7 @@ unsigned long long model_fingerprint_end(struct model_fingerprint *fingerprint)
 int model_fingerprint_of_file(const char *file_name, unsigned long long *fingerprint)
 {
     errno = 0;
-    FILE *file = fopen(file_name, "rb");
+    FILE *file = file_stream_open(file_name, "rb");
     if (file == NULL)
         return -1;
     struct model_fingerprint state;

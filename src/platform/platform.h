@@ -313,6 +313,13 @@ unsigned long long temp_name_mix(unsigned long long value);
    a short, bounded time.  Returns 0 or -1. */
 int file_replace(const char *source, const char *target);
 
+/* fopen and remove for the files that the library names: the C library's
+   on POSIX; on Windows the C runtime's too, but for a name of 260
+   characters or more with its folder, which their wide twins take in the
+   "\\?\" form. */
+FILE *file_stream_open(const char *name, const char *mode);
+int file_remove(const char *name);
+
 /* ---- Files: reading ---------------------------------------------------- */
 
 /* The platform's own descriptor or HANDLE. */
