@@ -2,13 +2,18 @@
  * Every call of the library into the operating system, behind one header.
  *
  * Each concern has one file per platform: lock_*.cpp (locks and condition
- * variables), thread_*.cpp (threads and processor counts), thread_value_*.cpp
- * (per-thread values, their shared part in thread_value.cpp),
- * environment_*.cpp, locale_*.cpp (the calling thread's "C" locale),
- * file_system_*.cpp (file status, temporary files, replacing and reading
- * files), temp_name_suffix_*.cpp, memory_stream_*.cpp, host_file_*.cpp (the
- * gFile backend) and dllmain_windows.cpp; temp_name.cpp is shared.  "posix"
- * files use POSIX alone, "linux" files also Linux's own calls.
+ * variables), thread_*.cpp (threads, processor counts, sleeping),
+ * thread_value_*.cpp (per-thread values, their shared part in
+ * thread_value.cpp), unload_posix.cpp and dllmain_windows.cpp (the
+ * library's unload, its shared part in unload.cpp), environment_*.cpp,
+ * locale_*.cpp (the calling thread's "C" locale), file_system_*.cpp (file
+ * status, temporary files, replacing and reading files; on Windows the wide
+ * names of wide_name_windows.h), temp_name_suffix_*.cpp,
+ * memory_stream_*.cpp, process_lock_*.cpp and host_file_*.cpp (the gFile
+ * backend); fpu_state.cpp (the floating-point state of a call, by CPU) and
+ * temp_name.cpp are shared, and static_guards_windows.cpp is the DLL's
+ * alone.  "posix" files use POSIX alone, "linux" files also Linux's own
+ * calls.
  * src/platform/CMakeLists.txt picks this build's files and is the only
  * place that does.  Nothing here uses the rest of the library, and nothing
  * outside this folder includes an operating-system header.
