@@ -50,16 +50,22 @@ find_program(BARSVM_DLL_LINKER ${BARSVM_MINGW_TRIPLET}-g++-win32 REQUIRED)
 string(REPLACE "<CMAKE_CXX_COMPILER>" "${BARSVM_DLL_LINKER}"
   CMAKE_CXX_CREATE_SHARED_LIBRARY "${CMAKE_CXX_CREATE_SHARED_LIBRARY}")
 
-# barsvm_windows_dll(TARGET): TARGET becomes barsvm.dll, exporting exactly
-# the names of src/symbols/barsvm.def (each export under its plain and its
-# stdcall-decorated name) and importing nothing but Windows system DLLs:
-# a host machine has no mingw runtime, so libgcc, libstdc++ and winpthread
-# are linked in statically.
+# barsvm_windows_runtime(TARGET): the DLL TARGET gets barsvm.dll's entry
+# point and its C++ runtime, imports nothing but Windows system DLLs (a host
+# machine has no mingw runtime, so libgcc and libstdc++ are linked in
+# statically) and has no "lib" prefix.
+function(barsvm_windows_runtime target)
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:barsvm_dll_entry>)
+  target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+  set_target_properties(${target} PROPERTIES PREFIX "")
+endfunction()
+
+# barsvm_windows_dll(TARGET): TARGET becomes barsvm.dll, with that runtime,
+# exporting exactly the names of src/symbols/barsvm.def (each export under
+# its plain and its stdcall-decorated name).
 function(barsvm_windows_dll target)
   set(def_file ${PROJECT_SOURCE_DIR}/src/symbols/barsvm.def)
-  target_sources(${target} PRIVATE ${def_file} $<TARGET_OBJECTS:barsvm_dll_entry>)
-  target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
-  set_target_properties(${target} PROPERTIES
-    PREFIX ""
-    LINK_DEPENDS ${def_file})
+  target_sources(${target} PRIVATE ${def_file})
+  barsvm_windows_runtime(${target})
+  set_target_properties(${target} PROPERTIES LINK_DEPENDS ${def_file})
 endfunction()

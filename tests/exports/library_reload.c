@@ -14,6 +14,9 @@
  *                the unload
  *     lingering  the calls on the loading thread, and a gFileRead on a
  *                thread that stays alive across every unload
+ *     exceptions for a LIBRARY linked with the DLL's runtime alone
+ *                (runtime_probe.cpp, Windows): C++ exceptions thrown and
+ *                caught on the loading thread and on a second thread
  *
  * Where calls are made, each cycle also leaves two handles behind, one
  * closed before the unload and one still open at it: the next load must
@@ -23,7 +26,7 @@
  * bytes that the heap has handed out on Linux (the sanitizer's count under
  * AddressSanitizer).
  *
- * usage: library_reload LIBRARY FOLDER CYCLES bare|calls|thread|lingering
+ * usage: library_reload LIBRARY FOLDER CYCLES MODE
  */
 #ifndef _WIN32
 #define _GNU_SOURCE
@@ -238,17 +241,28 @@ struct exports {
     int(EXPORT_CALL *write)(int, const char *);
     const char *(EXPORT_CALL *read)(int, int);
     unsigned(EXPORT_CALL *size)(int);
+    int(EXPORT_CALL *probe_throw)(int);
 };
 
 static library loaded;
 static struct exports calls;
 
-static void load(const char *path)
+enum mode { BARE, CALLS, THREAD, LINGERING, EXCEPTIONS };
+
+static void load(const char *path, enum mode mode)
 {
     loaded = library_open(path);
     if (loaded == NULL) {
         printf("FAILED: cannot load %s\n", path);
         exit(1);
+    }
+    if (mode == EXCEPTIONS) {
+        *(void **)&calls.probe_throw = library_function(loaded, "probe_throw@4");
+        if (!calls.probe_throw) {
+            printf("FAILED: %s has no probe_throw\n", path);
+            exit(1);
+        }
+        return;
     }
     *(void **)&calls.example5 = library_function(loaded, "Example5");
     *(void **)&calls.open = library_function(loaded, "gFileOpen");
@@ -361,6 +375,13 @@ static void *calling_thread_main(void *argument)
     return NULL;
 }
 
+static void *throwing_thread_main(void *argument)
+{
+    (void)argument;
+    CHECK(calls.probe_throw(3) == 3, "an exception was not caught on the second thread");
+    return NULL;
+}
+
 /* A host thread that lives across every unload: in each load it reads
    once, which gives it a read buffer of that load. */
 #ifdef _WIN32
@@ -434,12 +455,18 @@ static void lingering_stop_thread(thread t)
     thread_join(t);
 }
 
-enum mode { BARE, CALLS, THREAD, LINGERING };
-
 static void cycle(const char *path, enum mode mode, int first)
 {
-    load(path);
+    load(path, mode);
     if (mode == BARE) {
+        unload();
+        return;
+    }
+    if (mode == EXCEPTIONS) {
+        CHECK(calls.probe_throw(3) == 3, "an exception was not caught");
+        thread t;
+        CHECK(thread_start(&t, throwing_thread_main, NULL) == 0, "no thread");
+        thread_join(t);
         unload();
         return;
     }
@@ -460,14 +487,15 @@ static void cycle(const char *path, enum mode mode, int first)
 
 int main(int argc, char **argv)
 {
-    static const char *mode_names[] = {"bare", "calls", "thread", "lingering"};
+    static const char *mode_names[] = {"bare", "calls", "thread", "lingering", "exceptions"};
     int mode = -1;
-    for (int m = 0; argc == 5 && m < 4; m++)
+    for (int m = 0; argc == 5 && m < 5; m++)
         if (strcmp(argv[4], mode_names[m]) == 0)
             mode = m;
     int cycles = argc == 5 ? atoi(argv[3]) : 0;
     if (mode < 0 || cycles < 1) {
-        fprintf(stderr, "usage: library_reload LIBRARY FOLDER CYCLES bare|calls|thread|lingering\n");
+        fprintf(stderr, "usage: library_reload LIBRARY FOLDER CYCLES "
+                        "bare|calls|thread|lingering|exceptions\n");
         return 2;
     }
     folder = argv[2];
