@@ -19,12 +19,6 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <stdlib.h>
-#endif
-
 #if defined(__i386__) || defined(__x86_64__)
 
 namespace {
@@ -89,18 +83,6 @@ const HostState host_states[] = {
     {"FlushToZeroAndDenormalsAreZero", DEFAULT_X87, DEFAULT_MXCSR | 0x8040},
     {"ExceptionsUnmasked", DEFAULT_X87 & ~0x000D, DEFAULT_MXCSR & ~0x0680},
 };
-
-void threads_setting(const char *value)
-{
-#ifdef _WIN32
-    SetEnvironmentVariableA("BARSVM_THREADS", value);
-#else
-    if (value != nullptr)
-        setenv("BARSVM_THREADS", value, 1);
-    else
-        unsetenv("BARSVM_THREADS");
-#endif
-}
 
 const char *const run_files[] = {".mod", ".scl", ".rg1", ".rg2"};
 
