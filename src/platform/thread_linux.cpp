@@ -2,6 +2,7 @@
    sched_getaffinity. */
 #include "platform/platform.h"
 
+#include <errno.h>
 #include <pthread.h>
 #include <sched.h>
 #include <time.h>
@@ -49,7 +50,7 @@ void platform_sleep_microseconds(long long microseconds)
     struct timespec pause;
     pause.tv_sec = (time_t)(microseconds / 1000000);
     pause.tv_nsec = (long)(microseconds % 1000000) * 1000;
-    while (nanosleep(&pause, &pause) != 0) {
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
     }
 }
 
