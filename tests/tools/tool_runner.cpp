@@ -1,6 +1,6 @@
 #include "tool_runner.h"
 
-#include "processes.h"
+#include "system/processes.h"
 #include "test_support.h"
 
 #include <cstdio>

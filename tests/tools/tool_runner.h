@@ -2,7 +2,7 @@
 #ifndef BARSVM_TESTS_TOOL_RUNNER_H
 #define BARSVM_TESTS_TOOL_RUNNER_H
 
-#include "bar_file.h"
+#include "input/bar_file.h"
 
 #include <string>
 
