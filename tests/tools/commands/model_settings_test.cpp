@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 
@@ -215,6 +216,62 @@ TEST(ModelSettings, PredictionColumnLinesUpWithTimesOfDay)
         EXPECT_NE(line.find(':'), std::string::npos) << line;  // a time, or the next bar's note
     }
     EXPECT_EQ(rows, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// predict refuses the settings of another model, which a training whose
+// settings file was not written would leave, and values out of range.
+TEST(ModelSettings, SettingsOfAnotherModelOrOutOfRangeAreRefused)
+{
+    ScratchDir dir;
+    const std::string csv = quoted(fixture("bars.csv"));
+    const std::string predict = "predict " + csv + " --model " + quoted(dir.file("a"));
+    for (const char *name : {"a", "b"})
+        ASSERT_EQ(run_tool("train " + csv + " --horizon 5 --stop " +
+                               (name == std::string("a") ? "100" : "60") + " --model " +
+                               quoted(dir.file(name)),
+                           dir.path)
+                      .status,
+                  0);
+    fs::copy_file(dir.file("b.mod"), dir.file("a.mod"), fs::copy_options::overwrite_existing);
+    ToolRun other = run_tool(predict, dir.path);
+    EXPECT_EQ(other.status, 2);
+    EXPECT_EQ(other.err, dir.file("a.settings.json") + ": the settings of another model than " +
+                             dir.file("a.mod") +
+                             " (it was trained again, or the two were not copied together): "
+                             "train it again with barsvm train\n");
+    EXPECT_EQ(other.out, "");
+
+    // The whole of b, its statistics included, is a model that predicts.
+    for (const char *extension : {".mod", ".scl", ".settings.json"})
+        fs::copy_file(dir.file(std::string("b") + extension),
+                      dir.file(std::string("a") + extension), fs::copy_options::overwrite_existing);
+    ASSERT_EQ(run_tool(predict, dir.path).status, 0);
+    const std::string good = read_file(dir.file("a.settings.json"));
+    const struct {
+        const char *from, *to, *line;
+    } bad_values[] = {
+        {"\"horizon\": 5", "\"horizon\": 9e98", "horizon 9e+98 is not a whole number from 0 to 100000"},
+        {"\"spread_points\": 5", "\"spread_points\": -1",
+         "spread_points -1 is not a whole number from 0 to 1000000000"},
+        {"\"stop_points\": 60", "\"stop_points\": 1.5",
+         "stop_points 1.5 is not a whole number from 1 to 1000000000"},
+        {"\"point_size\": 0.01", "\"point_size\": 0.0", "point_size 0.0 is not a finite number above 0"},
+        {"\"rows\": ", "\"rows\": 1e300, \"x\": ", "rows 1e+300 is not a whole number from 0 to 100000000"},
+    };
+    for (const auto &bad : bad_values) {
+        std::string text = good;
+        ASSERT_NE(text.find(bad.from), std::string::npos) << bad.from;
+        text.replace(text.find(bad.from), std::strlen(bad.from), bad.to);
+        write_file(dir.file("a.settings.json"), text);
+        ToolRun run = run_tool(predict, dir.path);
+        EXPECT_EQ(run.status, 2) << bad.to;
+        EXPECT_EQ(run.err, dir.file("a.settings.json") + ": " + bad.line +
+                               ": train it again with barsvm train\n");
+    }
 }
 
 }  // namespace

@@ -44,6 +44,13 @@ Json settings_json(const ModelSettings &m)
             {"model_fingerprint", m.model_fingerprint}};
 }
 
+std::string bound_text(double bound)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", bound);
+    return text;
+}
+
 // A value that is not what the file should hold.
 struct BadValue {
     std::string what;
@@ -57,7 +64,7 @@ int whole_number(const Json &object, const char *key, double low, double high)
     double number = value.is_number() ? value.get<double>() : NAN;
     if (!(number >= low && number <= high && number == std::floor(number)))
         throw BadValue{std::string(key) + " " + value.dump() + " is not a whole number from " +
-                       json_number_text(low) + " to " + json_number_text(high)};
+                       bound_text(low) + " to " + bound_text(high)};
     return (int)number;
 }
 
@@ -67,7 +74,7 @@ double number(const Json &object, const char *key, double low, bool above_low)
     double number = value.is_number() ? value.get<double>() : NAN;
     if (!std::isfinite(number) || number < low || (above_low && number == low))
         throw BadValue{std::string(key) + " " + value.dump() + " is not a finite number " +
-                       (above_low ? "above " : "from ") + json_number_text(low)};
+                       (above_low ? "above " : "from ") + bound_text(low)};
     return number;
 }
 

@@ -16,8 +16,3 @@ std::string write_json_file(const std::string &path, const Json &json)
         return std::fwrite(text.data(), 1, text.size(), file) == text.size();
     });
 }
-
-std::string json_number_text(double value)
-{
-    return Json(value).dump();
-}

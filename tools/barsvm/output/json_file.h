@@ -17,7 +17,4 @@ std::string json_text(const Json &json);
 // string, or why not.
 std::string write_json_file(const std::string &path, const Json &json);
 
-// A number as JSON writes it (2, 0.01, 1e+09).
-std::string json_number_text(double value);
-
 #endif

@@ -22,11 +22,15 @@ std::string quoted_argument(const std::string &argument);
 
 // Which process failed (-1: none), and how: "exited with status 1 (the
 // line above says why)", "was ended by signal 9 (Killed)", "could not be
-// started: ...".
+// started: ..." (127, from the child, on Linux: its program would not run).
 struct ProcessFailure {
     int index = -1;
     std::string cause;
 };
+
+// "exited with status N", and where N is the tool's own status for a
+// failure, which a worker explains on stderr, "(the line above says why)".
+std::string exit_cause(int status);
 
 // Starts one process per command line (the program first) with the
 // standard streams of this one and waits until every one has exited with

@@ -37,9 +37,7 @@ namespace {
 std::string cause_of(int status)
 {
     if (WIFEXITED(status))
-        return "exited with status " + std::to_string(WEXITSTATUS(status)) +
-               (WEXITSTATUS(status) == 127 ? " (it could not be started)"
-                                           : " (the line above says why)");
+        return exit_cause(WEXITSTATUS(status));
     return "was ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
            strsignal(WTERMSIG(status)) + ")";
 }

@@ -28,12 +28,10 @@ namespace {
 
 std::string cause_of(DWORD status)
 {
-    char text[96];
-    if (status >= 0xC0000000u)
-        std::snprintf(text, sizeof text, "was ended by exception 0x%08lx", (unsigned long)status);
-    else
-        std::snprintf(text, sizeof text, "exited with status %lu (the line above says why)",
-                      (unsigned long)status);
+    if (status < 0xC0000000u)
+        return exit_cause((int)status);
+    char text[64];
+    std::snprintf(text, sizeof text, "was ended by exception 0x%08lx", (unsigned long)status);
     return text;
 }
 
