@@ -8,7 +8,7 @@ if ! "$objdump" -p "$tool" | grep -Eq 'NEEDED +libbarsvm\.so\.1$|DLL Name: barsv
     echo "$tool does not load libbarsvm.so.1 or barsvm.dll" >&2
     exit 1
 fi
-inside=$("$nm" --defined-only "$tool" | grep -E ' [TtWw] _?(Example5|svm_train|svm_save_model)(@[0-9]+)?$' || true)
+inside=$("$nm" --defined-only "$tool" | grep -E ' [TtWw] _?(svm_train|svm_save_model|svm_load_model)$' || true)
 if [ -n "$inside" ]; then
     echo "$tool holds the library's own code:" >&2
     echo "$inside" >&2

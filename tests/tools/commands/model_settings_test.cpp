@@ -222,6 +222,13 @@ TEST(ModelSettings, PredictionColumnLinesUpWithTimesOfDay)
 
 namespace {
 
+// copy_file's overwrite_existing fails with mingw-w64's library.
+void replace_file(const std::string &from, const std::string &to)
+{
+    fs::remove(to);
+    fs::copy_file(from, to);
+}
+
 // predict refuses the settings of another model, which a training whose
 // settings file was not written would leave, and values out of range.
 TEST(ModelSettings, SettingsOfAnotherModelOrOutOfRangeAreRefused)
@@ -236,7 +243,7 @@ TEST(ModelSettings, SettingsOfAnotherModelOrOutOfRangeAreRefused)
                            dir.path)
                       .status,
                   0);
-    fs::copy_file(dir.file("b.mod"), dir.file("a.mod"), fs::copy_options::overwrite_existing);
+    replace_file(dir.file("b.mod"), dir.file("a.mod"));
     ToolRun other = run_tool(predict, dir.path);
     EXPECT_EQ(other.status, 2);
     EXPECT_EQ(other.err, dir.file("a.settings.json") + ": the settings of another model than " +
@@ -247,8 +254,7 @@ TEST(ModelSettings, SettingsOfAnotherModelOrOutOfRangeAreRefused)
 
     // The whole of b, its statistics included, is a model that predicts.
     for (const char *extension : {".mod", ".scl", ".settings.json"})
-        fs::copy_file(dir.file(std::string("b") + extension),
-                      dir.file(std::string("a") + extension), fs::copy_options::overwrite_existing);
+        replace_file(dir.file(std::string("b") + extension), dir.file(std::string("a") + extension));
     ASSERT_EQ(run_tool(predict, dir.path).status, 0);
     const std::string good = read_file(dir.file("a.settings.json"));
     const struct {
