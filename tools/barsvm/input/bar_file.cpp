@@ -1,6 +1,7 @@
 #include "input/bar_file.h"
 
 #include "cli/errors.h"
+#include "system/paths.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -224,6 +225,67 @@ void check_prices(const std::vector<Field> &fields, const int where[COLUMN_COUNT
     }
 }
 
+// The stamp of a row, its time column added when the file has one.
+double row_stamp(const std::vector<Field> &fields, const int where[COLUMN_COUNT],
+                 DateFormat *format, const std::string &name, long line)
+{
+    double stamp = read_stamp(fields[(size_t)where[DATE]], format, name, line);
+    if (where[TIME] >= 0) {
+        const Field &time = fields[(size_t)where[TIME]];
+        double seconds;
+        if (!parse_time_of_day(time.text, &seconds))
+            throw input_error(name, line, time.column,
+                              "time: \"" + time.text + "\" is not a time (HH:MM[:SS])");
+        stamp += seconds;
+    }
+    return stamp;
+}
+
+// The rows must run one way, oldest or newest first, without a repeat.
+void check_order(BarFile &bars, double stamp, const Field &date, const std::string &name,
+                 long line)
+{
+    if (bars.stamp.empty())
+        return;
+    double before = bars.stamp.back();
+    if (bars.stamp.size() == 1)
+        bars.newest_first = stamp < before;
+    if (bars.newest_first ? stamp >= before : stamp <= before)
+        throw input_error(name, line, date.column,
+                          "date " + date.text +
+                              (stamp == before     ? " repeats the row before"
+                               : bars.newest_first ? " is after the row before (the rows "
+                                                     "above run newest first)"
+                                                   : " is before the row before (the "
+                                                     "rows above run oldest first)"));
+}
+
+// One row of fields, checked, added to the bars.
+void add_bar(BarFile &bars, const std::vector<Field> &fields, const int where[COLUMN_COUNT],
+             char separator, DateFormat *format, const std::string &name, long line)
+{
+    double stamp = row_stamp(fields, where, format, name, line);
+    bool decimal_comma = separator != ',';
+    double price[COLUMN_COUNT];
+    for (int c : {OPEN, HIGH, LOW, CLOSE})
+        price[c] = read_number(fields[(size_t)where[c]], c, decimal_comma, name, line);
+    check_prices(fields, where, price, name, line);
+    check_order(bars, stamp, fields[(size_t)where[DATE]], name, line);
+    if (bars.has_volume) {
+        const Field &field = fields[(size_t)where[VOLUME]];
+        double volume = read_number(field, VOLUME, decimal_comma, name, line);
+        if (volume < 0.0)
+            throw input_error(name, line, field.column, "volume: " + field.text + " is negative");
+        bars.volume.push_back(volume);
+    }
+    bars.stamp.push_back(stamp);
+    bars.open.push_back(price[OPEN]);
+    bars.high.push_back(price[HIGH]);
+    bars.low.push_back(price[LOW]);
+    bars.close.push_back(price[CLOSE]);
+    bars.has_time = bars.has_time || std::fmod(stamp, 86400.0) != 0.0;
+}
+
 }  // namespace
 
 BarFile parse_bar_file(std::istream &in, const std::string &name, DateFormat format)
@@ -258,48 +320,7 @@ BarFile parse_bar_file(std::istream &in, const std::string &name, DateFormat for
                               std::to_string(fields.size()) + " fields where the header has " +
                                   std::to_string(header.size()));
         }
-        const Field &date = fields[(size_t)where[DATE]];
-        double stamp = read_stamp(date, &format, name, line_number);
-        if (where[TIME] >= 0) {
-            const Field &time = fields[(size_t)where[TIME]];
-            double seconds;
-            if (!parse_time_of_day(time.text, &seconds))
-                throw input_error(name, line_number, time.column,
-                                  "time: \"" + time.text + "\" is not a time (HH:MM[:SS])");
-            stamp += seconds;
-        }
-        bool decimal_comma = separator != ',';
-        double price[COLUMN_COUNT];
-        for (int c : {OPEN, HIGH, LOW, CLOSE})
-            price[c] = read_number(fields[(size_t)where[c]], c, decimal_comma, name, line_number);
-        check_prices(fields, where, price, name, line_number);
-        if (!bars.stamp.empty()) {
-            double before = bars.stamp.back();
-            if (bars.stamp.size() == 1)
-                bars.newest_first = stamp < before;
-            if (bars.newest_first ? stamp >= before : stamp <= before)
-                throw input_error(name, line_number, date.column,
-                                  "date " + date.text +
-                                      (stamp == before     ? " repeats the row before"
-                                       : bars.newest_first ? " is after the row before (the rows "
-                                                             "above run newest first)"
-                                                           : " is before the row before (the "
-                                                             "rows above run oldest first)"));
-        }
-        if (bars.has_volume) {
-            const Field &field = fields[(size_t)where[VOLUME]];
-            double volume = read_number(field, VOLUME, decimal_comma, name, line_number);
-            if (volume < 0.0)
-                throw input_error(name, line_number, field.column,
-                                  "volume: " + field.text + " is negative");
-            bars.volume.push_back(volume);
-        }
-        bars.stamp.push_back(stamp);
-        bars.open.push_back(price[OPEN]);
-        bars.high.push_back(price[HIGH]);
-        bars.low.push_back(price[LOW]);
-        bars.close.push_back(price[CLOSE]);
-        bars.has_time = bars.has_time || std::fmod(stamp, 86400.0) != 0.0;
+        add_bar(bars, fields, where, separator, &format, name, line_number);
     }
     if (in.bad())
         throw input_error(name, line_number, 0, "cannot read the file");
@@ -316,7 +337,7 @@ BarFile parse_bar_file(std::istream &in, const std::string &name, DateFormat for
 
 BarFile read_bar_file(const std::string &path, DateFormat format)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path_of(path), std::ios::binary);
     if (!in)
         throw input_error(path, 0, 0, std::string("cannot open: ") + std::strerror(errno));
     return parse_bar_file(in, path, format);
