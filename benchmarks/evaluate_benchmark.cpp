@@ -7,13 +7,12 @@
 //   build/bench/benchmarks/evaluate_benchmark --benchmark_repetitions=3 \
 //       --benchmark_report_aggregates_only=true
 #include "test_support.h"
+#include "tool_command.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <sys/resource.h>
 
 namespace {
 
@@ -35,14 +34,6 @@ std::string walk_csv(const ScratchDir &dir, int count, const std::string &name)
     return path;
 }
 
-double children_cpu_seconds()
-{
-    struct rusage usage;
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return (double)usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 +
-           (double)usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1e-6;
-}
-
 void Evaluate(benchmark::State &state)
 {
     static const ScratchDir dir;
@@ -56,16 +47,7 @@ void Evaluate(benchmark::State &state)
     const std::string command = std::string(BARSVM_TOOL_PATH) + " evaluate " + inputs[which] +
                                 " --jobs " + std::to_string(jobs) + " --json " + json +
                                 " >/dev/null 2>&1";
-    double cpu = 0.0;
-    for (auto _ : state) {
-        double before = children_cpu_seconds();
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("the tool failed");
-            break;
-        }
-        cpu += children_cpu_seconds() - before;
-    }
-    state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    time_tool_command(state, command);
     const std::string one_job = dir.file("e-" + std::to_string(which) + "-1.json");
     if (jobs > 1 && read_file(json) != read_file(one_job))
         state.SkipWithError("the JSON differs from one job's");

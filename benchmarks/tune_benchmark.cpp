@@ -5,36 +5,17 @@
 //
 //   build/bench/benchmarks/tune_benchmark --benchmark_repetitions=5 \
 //       --benchmark_report_aggregates_only=true
-#include <benchmark/benchmark.h>
+#include "tool_command.h"
 
-#include <cstdlib>
 #include <string>
-#include <sys/resource.h>
 
 namespace {
-
-double children_cpu_seconds()
-{
-    struct rusage usage;
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return (double)usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 +
-           (double)usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1e-6;
-}
 
 void Tune16Points(benchmark::State &state)
 {
     const std::string command = std::string(BARSVM_TOOL_PATH) + " tune " + BARSVM_SAMPLE_BARS +
                                 " --jobs " + std::to_string(state.range(0)) + " >/dev/null 2>&1";
-    double cpu = 0.0;
-    for (auto _ : state) {
-        double before = children_cpu_seconds();
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("the tool failed");
-            break;
-        }
-        cpu += children_cpu_seconds() - before;
-    }
-    state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    time_tool_command(state, command);
 }
 
 }  // namespace
