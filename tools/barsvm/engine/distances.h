@@ -1,7 +1,7 @@
 // The stop and target distances of the labels: given in points, in percent
 // of the price, or, by default, taken from the training bars alone.
-#ifndef BARSVM_TOOL_DISTANCES_H
-#define BARSVM_TOOL_DISTANCES_H
+#ifndef BARSVM_TOOL_ENGINE_DISTANCES_H
+#define BARSVM_TOOL_ENGINE_DISTANCES_H
 
 #include "input/history.h"
 #include "engine/runs.h"

@@ -1,7 +1,7 @@
 // What each command computes, apart from how it is shown: the text and
 // JSON renderers (report.h) print these.
-#ifndef BARSVM_TOOL_RESULTS_H
-#define BARSVM_TOOL_RESULTS_H
+#ifndef BARSVM_TOOL_ENGINE_RESULTS_H
+#define BARSVM_TOOL_ENGINE_RESULTS_H
 
 #include "engine/distances.h"
 #include "input/history.h"

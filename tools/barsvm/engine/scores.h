@@ -1,6 +1,6 @@
 // Accuracy, the confusion matrix and precision and recall per class.
-#ifndef BARSVM_TOOL_SCORES_H
-#define BARSVM_TOOL_SCORES_H
+#ifndef BARSVM_TOOL_ENGINE_SCORES_H
+#define BARSVM_TOOL_ENGINE_SCORES_H
 
 #include <array>
 #include <vector>

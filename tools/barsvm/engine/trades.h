@@ -1,6 +1,6 @@
 // The outcome of trading buy and sell signals by the labelling rule.
-#ifndef BARSVM_TOOL_TRADES_H
-#define BARSVM_TOOL_TRADES_H
+#ifndef BARSVM_TOOL_ENGINE_TRADES_H
+#define BARSVM_TOOL_ENGINE_TRADES_H
 
 #include "input/history.h"
 #include "engine/runs.h"

@@ -1,8 +1,8 @@
 // The warnings that keep a figure from misleading: training windows of one
 // label or a rare one, and windows of few rows.  Each is printed on stderr
 // as it arises and kept in the result for the JSON.
-#ifndef BARSVM_TOOL_WARNINGS_H
-#define BARSVM_TOOL_WARNINGS_H
+#ifndef BARSVM_TOOL_ENGINE_WARNINGS_H
+#define BARSVM_TOOL_ENGINE_WARNINGS_H
 
 #include "engine/results.h"
 

@@ -1,6 +1,6 @@
 // Bars from a CSV file as data vendors export them.
-#ifndef BARSVM_TOOL_BAR_FILE_H
-#define BARSVM_TOOL_BAR_FILE_H
+#ifndef BARSVM_TOOL_INPUT_BAR_FILE_H
+#define BARSVM_TOOL_INPUT_BAR_FILE_H
 
 #include "input/dates.h"
 

@@ -1,7 +1,7 @@
 // Bar times: the date forms that vendors export, read as UTC seconds, and
 // written back as ISO dates.
-#ifndef BARSVM_TOOL_DATES_H
-#define BARSVM_TOOL_DATES_H
+#ifndef BARSVM_TOOL_INPUT_DATES_H
+#define BARSVM_TOOL_INPUT_DATES_H
 
 #include <string>
 #include <string_view>

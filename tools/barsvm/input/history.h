@@ -1,7 +1,7 @@
 // The bars as the library takes them: newest bar first, with the nine
 // feature series computed from the bar file.
-#ifndef BARSVM_TOOL_HISTORY_H
-#define BARSVM_TOOL_HISTORY_H
+#ifndef BARSVM_TOOL_INPUT_HISTORY_H
+#define BARSVM_TOOL_INPUT_HISTORY_H
 
 #include "input/bar_file.h"
 

@@ -1,7 +1,7 @@
 // The chart of an evaluation: the closes with the buy and sell signals
 // above, the equity curve below, as a PNG, SVG or PDF file.
-#ifndef BARSVM_TOOL_CHART_H
-#define BARSVM_TOOL_CHART_H
+#ifndef BARSVM_TOOL_OUTPUT_CHART_H
+#define BARSVM_TOOL_OUTPUT_CHART_H
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,6 @@
 // The tool's own output, libsvm's progress lines and the progress line.
-#ifndef BARSVM_TOOL_CONSOLE_H
-#define BARSVM_TOOL_CONSOLE_H
+#ifndef BARSVM_TOOL_OUTPUT_CONSOLE_H
+#define BARSVM_TOOL_OUTPUT_CONSOLE_H
 
 #include <chrono>
 #include <cstdio>
