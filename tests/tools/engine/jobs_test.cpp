@@ -5,6 +5,9 @@
 #include "tool_runner.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -130,6 +133,11 @@ TEST(Jobs, WorkersEndWithTheTool)
     for (int way = 0; way < ways; way++) {
         SCOPED_TRACE(way == 0 ? "killed" : "terminated");
         ScratchDir dir;
+#ifdef _WIN32
+        // A kill that runs no code leaves the work folder: in the scratch
+        // folder, which goes at the end of the test.
+        SetEnvironmentVariableA("TMP", dir.path.c_str());
+#endif
         RunningTool run;
         std::vector<long> workers = start_long_evaluate(dir, run);
         ASSERT_EQ(workers.size(), 3u);
