@@ -5,11 +5,12 @@
 // the command line of this run and "--worker K/N --worker-out FILE", which
 // computes the vectors k with k % N == K and writes them to FILE.
 //
-// Processes rather than threads: measured on the sample and on a
-// 30,000-bar walk, at 1, 4 and 15 jobs, threads and processes take the
-// same time on Linux, while under Wine the DLL's number formatting holds
-// one process-wide lock, so threads of one process wait on each other (15
-// jobs: 130 s on threads against 1.1 s on processes for the sample).
+// Processes rather than threads, as measured on the sample and on a
+// 30,000-bar walk at 1, 4 and 15 jobs: on Linux processes take the same
+// time or less (the walk on 15 jobs: 3.3 s against 7.2 s on threads), and
+// under Wine the DLL formats its numbers under one lock of the process, so
+// that threads wait on each other (the sample on 15 jobs: 0.7 s against
+// 139 s).
 #ifndef BARSVM_TOOL_ENGINE_JOBS_H
 #define BARSVM_TOOL_ENGINE_JOBS_H
 
