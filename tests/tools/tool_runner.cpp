@@ -12,7 +12,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -161,11 +161,24 @@ int run_into(const std::string &arguments, const std::string &out, const std::st
     return raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
+// A file of /proc/ID, empty once the process is gone (its files then fail
+// to read, which a stream would throw for).
+std::string proc_file(long id, const char *name)
+{
+    std::string text, path = "/proc/" + std::to_string(id) + "/" + name;
+    if (FILE *file = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            text.append(buffer, got);
+        std::fclose(file);
+    }
+    return text;
+}
+
 // The fields of /proc/ID/stat after the command's name: state, parent, ...
 std::vector<std::string> stat_fields(long id)
 {
-    std::ifstream in("/proc/" + std::to_string(id) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = proc_file(id, "stat");
     std::vector<std::string> fields;
     size_t at = text.rfind(')');
     std::string field;
@@ -243,7 +256,7 @@ void terminate_process(long id)
 
 std::vector<std::string> command_line_of(long id)
 {
-    std::ifstream in("/proc/" + std::to_string(id) + "/cmdline");
+    std::istringstream in(proc_file(id, "cmdline"));
     std::vector<std::string> arguments;
     std::string argument;
     while (std::getline(in, argument, '\0'))

@@ -42,6 +42,8 @@ void check_history_bars(int history_bars, const Settings &settings);
 void refuse_batch_scaling(int scaling_method, const std::string &command);
 
 CommandResult common_result(const char *command, const Options &options, const Input &input);
+// The result's settings take the stop and target of the newest window.
+void take_newest_distances(CommandResult &result, const std::vector<TrainingWindow> &windows);
 // The walk-forward plan of the options over a history.
 WalkForwardPlan plan_of(const Options &options, const History &history);
 // The jobs of evaluate and tune: --jobs, or the processors, at most `work`.

@@ -32,11 +32,7 @@ int evaluate_command(const Options &o)
         r.evaluation = walk_forward(h, o.settings, r.distances, r.plan, r.jobs, o.arguments,
                                     [&](int done) { progress.update(done, models); });
     }
-    if (!r.evaluation.windows.empty()) {
-        const TrainingWindow &newest = r.evaluation.windows.back();
-        r.settings.stop_points = newest.stop_points;
-        r.settings.target_points = newest.target_points;
-    }
+    take_newest_distances(r, r.evaluation.windows);
     warn_about_rows(r, o.history_bars, o.settings);
     warn_about_labels(r, r.evaluation.windows);
     r.seconds = seconds_since(start);

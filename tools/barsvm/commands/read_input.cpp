@@ -132,6 +132,14 @@ CommandResult common_result(const char *command, const Options &o, const Input &
     return r;
 }
 
+void take_newest_distances(CommandResult &r, const std::vector<TrainingWindow> &windows)
+{
+    if (windows.empty())
+        return;
+    r.settings.stop_points = windows.back().stop_points;
+    r.settings.target_points = windows.back().target_points;
+}
+
 WalkForwardPlan plan_of(const Options &o, const History &history)
 {
     WalkForwardPlan plan;

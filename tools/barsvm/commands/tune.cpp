@@ -101,10 +101,7 @@ void finish_choice(const Options &o, const Input &input, TuneCommandResult &r)
 {
     const Settings chosen = with_point(o.settings, r.grid[(size_t)r.tune.best]);
     r.settings = chosen;
-    if (!r.tune.test.windows.empty()) {
-        r.settings.stop_points = r.tune.test.windows.back().stop_points;
-        r.settings.target_points = r.tune.test.windows.back().target_points;
-    }
+    take_newest_distances(r, r.tune.test.windows);
     warn_about_rows(r, o.history_bars, o.settings);
     std::vector<TrainingWindow> windows = r.tune.validation.windows;
     windows.insert(windows.end(), r.tune.test.windows.begin(), r.tune.test.windows.end());
