@@ -229,8 +229,10 @@ std::vector<long> children_of(long id)
     DIR *processes = opendir("/proc");
     while (dirent *entry = processes != nullptr ? readdir(processes) : nullptr) {
         long child = std::atol(entry->d_name);
-        if (child > 0 && still_running(child) && stat_fields(child).size() > 1 &&
-            std::atol(stat_fields(child)[1].c_str()) == id)
+        const std::vector<std::string> fields =
+            child > 0 ? stat_fields(child) : std::vector<std::string>();
+        if (fields.size() > 1 && fields[0] != "Z" && fields[0] != "X" &&
+            std::atol(fields[1].c_str()) == id)
             children.push_back(child);
     }
     if (processes != nullptr)
