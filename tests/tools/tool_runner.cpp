@@ -268,16 +268,45 @@ std::vector<std::string> command_line_of(long id)
 
 #endif
 
+namespace {
+
+int wait_for_tool(RunningTool &run)
+{
+#ifdef _WIN32
+    int status = wait_for(static_cast<HANDLE>(run.handle));
+    run.handle = nullptr;
+#else
+    int raw = 0;
+    int status =
+        waitpid((pid_t)run.id, &raw, 0) == run.id && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
+    run.id = 0;
+    return status;
+}
+
+}  // namespace
+
+RunningTool &RunningTool::operator=(RunningTool &&other) noexcept
+{
+    std::swap(id, other.id);
+    std::swap(handle, other.handle);
+    std::swap(out, other.out);
+    std::swap(err, other.err);
+    return *this;
+}
+
+RunningTool::~RunningTool()
+{
+    if (id == 0)
+        return;
+    kill_process(id);
+    wait_for_tool(*this);
+}
+
 ToolRun finish_tool(RunningTool &run)
 {
     ToolRun result;
-#ifdef _WIN32
-    result.status = wait_for(static_cast<HANDLE>(run.handle));
-#else
-    int raw = 0;
-    result.status = waitpid((pid_t)run.id, &raw, 0) == run.id && WIFEXITED(raw) ? WEXITSTATUS(raw)
-                                                                                 : -1;
-#endif
+    result.status = run.id != 0 ? wait_for_tool(run) : -1;
     result.out = read_text_file(run.out);
     result.err = read_text_file(run.err);
     std::remove(run.out.c_str());

@@ -5,6 +5,7 @@
 #include "input/bar_file.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ToolRun {
@@ -23,9 +24,16 @@ std::string fixture(const std::string &name);
 // tool (BARSVM_TOOL_PATH) or a copy of it.  With sigchld_ignored (Linux) it
 // starts with SIGCHLD ignored, as some parents leave it.
 struct RunningTool {
-    long id = 0;
+    long id = 0;             // 0 once finished
     void *handle = nullptr;  // Windows: the process
     std::string out, err;    // the files of its standard streams
+
+    RunningTool() = default;
+    RunningTool(RunningTool &&other) noexcept { *this = std::move(other); }
+    RunningTool &operator=(RunningTool &&other) noexcept;
+    // A run that a failed test left going is killed and waited for; its
+    // workers end with it.
+    ~RunningTool();
 };
 RunningTool start_tool(const std::string &program, const std::vector<std::string> &arguments,
                        const std::string &scratch_folder, bool sigchld_ignored = false);
