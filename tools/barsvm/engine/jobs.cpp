@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -127,8 +126,7 @@ void write_part(const std::string &out, const Predictions &flat)
 
 int default_jobs()
 {
-    unsigned processors = std::thread::hardware_concurrency();
-    return processors > 0 ? (int)processors : 1;
+    return usable_processors();
 }
 
 Predictions run_jobs(const JobWork &work, int jobs, const std::function<void(int)> &progress)

@@ -43,7 +43,7 @@ Predictions run_jobs(const JobWork &work, int jobs, const std::function<void(int
 // with its models beside it.  Returns the exit status.
 int run_worker(const JobWork &work, const std::string &part, const std::string &out);
 
-// The default number of jobs: the processors of the machine.
+// The default number of jobs: the processors that the tool may run on.
 int default_jobs();
 
 #endif

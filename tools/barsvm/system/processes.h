@@ -13,6 +13,10 @@
 // The path of the running executable, or "" when it cannot be told.
 std::string own_executable();
 
+// The processors this process may run on: its affinity mask (taskset, a
+// cpuset, a job object), else every processor of the machine; at least 1.
+int usable_processors();
+
 #ifdef _WIN32
 // One argument of a Windows command line as the C runtime splits it: as it
 // stands when it holds no space or quote, else in double quotes with a
