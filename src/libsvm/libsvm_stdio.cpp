@@ -1,8 +1,12 @@
 #include "libsvm/libsvm_stdio.h"
 
+#include "base/number_text.h"
 #include "platform/platform.h"
 
+#include <limits.h>
+#include <stdarg.h>
 #include <stddef.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -29,6 +33,98 @@ int libsvm_input_set(struct libsvm_input *input, struct libsvm_input **before)
 char *libsvm_setlocale(int, const char *)
 {
     return NULL;
+}
+
+int libsvm_fprintf(FILE *stream, const char *format, ...)
+{
+    /* Room for the longest line of a model: a feature "%d:%.8g " is at
+       most 27 characters. */
+    char text[512];
+    va_list arguments, copy;
+    va_start(arguments, format);
+    va_copy(copy, arguments);
+    int length = text_vformat(text, sizeof text, format, arguments);
+    if (length < 0 || (size_t)length >= sizeof text)
+        length = vfprintf(stream, format, copy);
+    else if (fwrite(text, 1, (size_t)length, stream) != (size_t)length)
+        length = -1;
+    va_end(copy);
+    va_end(arguments);
+    return length;
+}
+
+int libsvm_vsnprintf(char *text, size_t size, const char *format, va_list arguments)
+{
+    va_list copy;
+    va_copy(copy, arguments);
+    int length = text_vformat(text, size, format, arguments);
+    if (length < 0)
+        length = vsnprintf(text, size, format, copy);
+    va_end(copy);
+    return length;
+}
+
+namespace {
+
+int is_space(int c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+/* The next word of stream, after white space, in word (size characters,
+   the zero included); the character after it stays in the stream.  0 when
+   the stream ends first, or the word does not fit. */
+int word_read(FILE *stream, char *word, size_t size)
+{
+    int c;
+    do
+        c = getc(stream);
+    while (is_space(c));
+    size_t length = 0;
+    while (c != EOF && !is_space(c)) {
+        if (length + 1 >= size)
+            return 0;
+        word[length++] = (char)c;
+        c = getc(stream);
+    }
+    if (c != EOF)
+        ungetc(c, stream);
+    word[length] = '\0';
+    return length > 0;
+}
+
+}  // namespace
+
+int libsvm_fscanf(FILE *stream, const char *format, void *target)
+{
+    /* libsvm's buffer for "%80s" holds 81 characters; a number of a model
+       file is at most 24 characters long. */
+    if (strcmp(format, "%80s") == 0)
+        return word_read(stream, static_cast<char *>(target), 81);
+    char word[64];
+    if (!word_read(stream, word, sizeof word))
+        return 0;
+    char *end;
+    if (strcmp(format, "%lf") == 0) {
+        double value = number_parse(word, &end);
+        if (end == word || *end != '\0')
+            return 0;
+        *static_cast<double *>(target) = value;
+        return 1;
+    }
+    if (strcmp(format, "%d") == 0) {
+        long value = strtol(word, &end, 10);
+        if (end == word || *end != '\0' || value < INT_MIN || value > INT_MAX)
+            return 0;
+        *static_cast<int *>(target) = (int)value;
+        return 1;
+    }
+    return 0;
+}
+
+double libsvm_strtod(const char *text, char **end)
+{
+    return number_parse(text, end);
 }
 
 FILE *libsvm_fopen(const char *name, const char *mode)

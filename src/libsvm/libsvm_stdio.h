@@ -1,20 +1,39 @@
-/* libsvm's locale switch, file opening and strtok, mapped to these by the
-   header forced into svm.cpp (libsvm_hooks.h), and the calling thread's
-   input that libsvm reads instead of a file.  The input is the second piece of
+/* libsvm's locale switch, file opening, strtok and number conversions,
+   mapped to these by the header forced into svm.cpp (libsvm_hooks.h), and
+   the calling thread's input that libsvm reads instead of a file.  The input is the second piece of
    per-thread state of libsvm's embedding, beside the current allocation
    record (libsvm_record.h), kept apart from it: reading and tracking
    allocations are two things. */
 #ifndef BARSVM_LIBSVM_STDIO_H
 #define BARSVM_LIBSVM_STDIO_H
 
+#include <stdarg.h>
 #include <stdio.h>
 
 /* Does nothing and returns null.  libsvm's save and load switch the whole
    process to the "C" locale and back, which changes the numbers of every
-   other thread of the host while they run; the library puts the calling
-   thread alone in the "C" locale instead (c_locale_enter).  A null answer to
-   libsvm's query also spares it the copy of the old locale's name. */
+   other thread of the host while they run; its numbers go through the
+   library's own conversions instead (below), which read no locale.  A null
+   answer to libsvm's query also spares it the copy of the old locale's
+   name. */
 char *libsvm_setlocale(int category, const char *locale);
+
+/* fprintf, vsnprintf, fscanf and strtod with the numbers written and read
+   by base/number_text.h: the bytes of the C library in the "C" locale,
+   without its lock or its locale, so that Debian's svm-train reads and
+   writes the same files.  fprintf and vsnprintf hand a format with another
+   directive to the C library.  fscanf reads one item of the three that
+   libsvm's loader asks for, "%80s", "%d" and "%lf", from the text that the
+   model check has passed: a word, or a number that a word holds whole;
+   another format reads nothing. */
+int libsvm_fprintf(FILE *stream, const char *format, ...)
+#ifdef __GNUC__
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+int libsvm_vsnprintf(char *text, size_t size, const char *format, va_list arguments);
+int libsvm_fscanf(FILE *stream, const char *format, void *target);
+double libsvm_strtod(const char *text, char **end);
 
 /* What one load reads: the stream that libsvm reads instead of a file,
    and where libsvm's strtok goes on in the line that it cuts. */

@@ -1,5 +1,7 @@
 #include "model/model_check.h"
 
+#include "base/number_text.h"
+
 #include <svm.h>
 
 #include <limits.h>
@@ -185,13 +187,14 @@ int has_number_syntax(const char *text)
 }
 
 /* A number of that syntax whose value, as libsvm's strtod and scanf will
-   convert it, is finite: "1e999" is as unusable as "inf". */
+   convert it (libsvm_stdio.h), is finite: "1e999" is as unusable as
+   "inf". */
 int parse_number(const char *text, double *value)
 {
     if (!has_number_syntax(text))
         return 0;
     char *end;
-    *value = strtod(text, &end);
+    *value = number_parse(text, &end);
     return *end == '\0' && isfinite(*value);
 }
 

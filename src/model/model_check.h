@@ -28,8 +28,8 @@
    whose values are finite as libsvm converts them, so "1e999" is refused
    like "inf".  Any of the four feature kernels is accepted, so a model that
    svm-train made from an exported ".trn" file loads as well.  Numbers are
-   converted with strtod, which reads them in the calling thread's locale:
-   the caller holds the "C" locale, as a run does. */
+   converted as libsvm's loader converts them, by number_parse
+   (base/number_text.h), in no locale. */
 int model_check(FILE *file);
 
 #endif

@@ -4,10 +4,11 @@
  * so that saves and loads of other models go on at the same time.  libsvm's
  * loader keeps its line buffer per thread (cmake/libsvm-patches) and parses
  * with a strtok of the thread's own (libsvm_stdio.h), so loads on several
- * threads do not meet.  Both run with the calling thread in the "C" locale
- * (c_locale_enter); libsvm's own switch of the process locale is made a
- * no-op (libsvm_stdio.h).  The rename that ends a save is inside the lock
- * too.  A load reads the file into memory first, and the check and libsvm's
+ * threads do not meet.  Its numbers are written and read by the library's
+ * own number text (libsvm_stdio.h), in no locale, and libsvm's own switch
+ * of the process locale is made a no-op.  The rename that ends a save is
+ * inside the lock too, and so is the load of the model read back from the
+ * bytes just saved, for a run that predicts with it.  A load reads the file into memory first, and the check and libsvm's
  * loader then read those bytes.  The statistics file beside a model
  * (saved_statistics.h) is written and read with it under the lock, the
  * model's bytes read under the lock as well, so that the threads of a
@@ -123,31 +124,6 @@ int pair_replace(struct file_writer *model_writer, const struct model_pair_files
     return result;
 }
 
-/* libsvm writes the model by name, to the writer's temporary file; it
-   checks its own writes and its fclose.  Statistics, when there are any,
-   are saved for the model as written and put in place before it. */
-int save_locked(const struct model_pair_files *files, const struct svm_model *model,
-                const struct scaling_statistics *statistics)
-{
-    struct file_writer writer;
-    if (file_writer_begin_by_name(&writer, files->model, files->model) != 0)
-        return -1;
-    errno = 0;
-    if (svm_save_model(writer.temp_name, model) != 0)
-        return file_writer_fail(&writer);
-    if (!saved_model_accepted(writer.temp_name, files->model)) {
-        file_writer_abort(&writer);
-        return -1;
-    }
-    if (statistics == NULL)
-        return file_writer_commit(&writer);
-    unsigned long long fingerprint;
-    errno = 0;
-    if (model_fingerprint_of_file(writer.temp_name, &fingerprint) != 0)
-        return file_writer_fail(&writer);
-    return pair_replace(&writer, files, fingerprint, statistics);
-}
-
 /* libsvm's loader over stream, which is checked already; its blocks are
    released when an allocation fails and kept with the model otherwise. */
 int libsvm_load(const char *model_file, FILE *stream, struct svm_model **model)
@@ -191,6 +167,63 @@ int load_locked(const char *model_file, const char *bytes, size_t length,
         result = libsvm_load(model_file, stream, model);
     }
     fclose(stream);
+    return result;
+}
+
+/* Puts the saved model in place, with its statistics when there are any,
+   which are saved for the model as written and put in place before it. */
+int saved_model_replace(struct file_writer *writer, const struct model_pair_files *files,
+                        const struct scaling_statistics *statistics)
+{
+    if (statistics == NULL)
+        return file_writer_commit(writer);
+    unsigned long long fingerprint;
+    errno = 0;
+    if (model_fingerprint_of_file(writer->temp_name, &fingerprint) != 0)
+        return file_writer_fail(writer);
+    return pair_replace(writer, files, fingerprint, statistics);
+}
+
+/* libsvm writes the model by name, to the writer's temporary file; it
+   checks its own writes and its fclose.  With read_back, the bytes of the
+   temporary file, which no other call writes, are read before it replaces
+   the old model, and loaded into *read_back once it has, all under the
+   caller's hold of the name's lock: a training of the same name on another
+   thread or in another process may replace the file at once, but not the
+   model read back. */
+int save_locked(const struct model_pair_files *files, const struct svm_model *model,
+                const struct scaling_statistics *statistics, struct svm_model **read_back)
+{
+    struct file_writer writer;
+    if (file_writer_begin_by_name(&writer, files->model, files->model) != 0)
+        return -1;
+    errno = 0;
+    if (svm_save_model(writer.temp_name, model) != 0)
+        return file_writer_fail(&writer);
+    if (!saved_model_accepted(writer.temp_name, files->model)) {
+        file_writer_abort(&writer);
+        return -1;
+    }
+    if (read_back == NULL)
+        return saved_model_replace(&writer, files, statistics);
+    char *bytes;
+    size_t length;
+    errno = 0;
+    int read = file_read_all(writer.temp_name, &bytes, &length);
+    if (read != 0) {
+        if (read == FILE_READ_NO_MEMORY)
+            errno = ENOMEM;
+        return file_writer_fail(&writer);
+    }
+    int result = saved_model_replace(&writer, files, statistics);
+    if (result == 0) {
+        int loaded = load_locked(files->model, bytes, length, read_back);
+        if (loaded != 0)
+            result = loaded == MODEL_FILE_NO_MEMORY
+                         ? failure_report(FAILURE_NO_MEMORY)
+                         : failure_report_about(FAILURE_CANNOT_OPEN, files->model);
+    }
+    free(bytes);
     return result;
 }
 
@@ -255,20 +288,19 @@ int load_with_statistics_locked(const struct model_pair_files *files, int scalin
 int model_file_save(const char *model_file, const struct svm_model *model)
 {
     const struct model_pair_files files = {model_file, NULL, NULL};
-    return model_file_save_with_statistics(&files, model, NULL);
+    return model_file_save_with_statistics(&files, model, NULL, NULL);
 }
 
 int model_file_save_with_statistics(const struct model_pair_files *files,
                                     const struct svm_model *model,
-                                    const struct scaling_statistics *statistics)
+                                    const struct scaling_statistics *statistics,
+                                    struct svm_model **read_back)
 {
-    struct c_locale_scope locale;
-    if (c_locale_enter(&locale) != 0)
-        return failure_report(FAILURE_NO_MEMORY);
+    if (read_back != NULL)
+        *read_back = NULL;
     struct model_name_lock *lock = model_name_lock_acquire(files->model);
-    int result = save_locked(files, model, statistics);
+    int result = save_locked(files, model, statistics, read_back);
     model_name_lock_release(lock);
-    c_locale_leave(&locale);
     return result;
 }
 
@@ -280,14 +312,9 @@ int model_file_load(const char *model_file, struct svm_model **model)
     int read = file_read_all(model_file, &bytes, &length);
     if (read != 0)
         return read == FILE_READ_NO_MEMORY ? MODEL_FILE_NO_MEMORY : MODEL_FILE_REFUSED;
-    struct c_locale_scope locale;
-    int result = MODEL_FILE_NO_MEMORY;
-    if (c_locale_enter(&locale) == 0) {
-        struct model_name_lock *lock = model_name_lock_acquire(model_file);
-        result = load_locked(model_file, bytes, length, model);
-        model_name_lock_release(lock);
-        c_locale_leave(&locale);
-    }
+    struct model_name_lock *lock = model_name_lock_acquire(model_file);
+    int result = load_locked(model_file, bytes, length, model);
+    model_name_lock_release(lock);
     free(bytes);
     return result;
 }
@@ -300,13 +327,9 @@ int model_file_load_with_statistics(const struct model_pair_files *files, int sc
     statistics->field_count = 0;
     for (int k = 0; k < SCALING_FIELDS_MAX; k++)
         statistics->fields[k] = NULL;
-    struct c_locale_scope locale;
-    if (c_locale_enter(&locale) != 0)
-        return MODEL_FILE_NO_MEMORY;
     struct model_name_lock *lock = model_name_lock_acquire(files->model);
     int result =
         load_with_statistics_locked(files, scaling_method, columns, model, statistics);
     model_name_lock_release(lock);
-    c_locale_leave(&locale);
     return result;
 }

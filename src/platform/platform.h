@@ -4,9 +4,8 @@
  * Each concern has one file per platform: lock_*.cpp (locks and condition
  * variables), thread_*.cpp (threads and processor counts), thread_value_*.cpp
  * (per-thread values, their shared part in thread_value.cpp),
- * environment_*.cpp, locale_*.cpp (the calling thread's "C" locale),
- * file_system_*.cpp (file status, temporary files, replacing and reading
- * files), temp_name_suffix_*.cpp, memory_stream_*.cpp, host_file_*.cpp (the
+ * environment_*.cpp, file_system_*.cpp (file status, temporary files,
+ * replacing and reading files), temp_name_suffix_*.cpp, memory_stream_*.cpp, host_file_*.cpp (the
  * gFile backend) and dllmain_windows.cpp; temp_name.cpp is shared.  "posix"
  * files use POSIX alone, "linux" files also Linux's own calls.
  * src/platform/CMakeLists.txt picks this build's files and is the only
@@ -155,32 +154,6 @@ void thread_values_delete(void);
 /* Copies the value of the environment variable name into value, a buffer of
    size characters; 0, or -1 when it is not set or does not fit. */
 int environment_value(const char *name, char *value, int size);
-
-/* ---- The calling thread's "C" locale ----------------------------------
-   The library writes and reads numbers with "." whatever locale the host
-   process or its other threads use, and never changes the process locale.
-
-   On POSIX the thread gets a "C" locale object of its own (newlocale,
-   uselocale), its earlier locale given back by c_locale_leave.  On Windows
-   the C runtime that the DLL uses, msvcrt.dll, has no per-thread locale
-   (mingw-w64's _configthreadlocale refuses to enable one), and the number
-   functions that the DLL uses, mingw-w64's own printf, scanf and strtod,
-   ask localeconv() for the decimal point each time; the DLL is linked with
-   localeconv wrapped (locale_windows.cpp) so that they always get the "C"
-   locale's, and these two calls do nothing. */
-
-struct c_locale_scope {
-    void *previous;
-    void *c_locale;
-};
-
-/* Puts the calling thread in the "C" locale for the span of one call.
-   Returns 0, or -1 when no locale object could be made, with nothing
-   changed. */
-int c_locale_enter(struct c_locale_scope *scope);
-
-/* Gives the thread back the locale it had before c_locale_enter. */
-void c_locale_leave(struct c_locale_scope *scope);
 
 /* ---- Files: status, temporary files, replacing ------------------------
    What the file writer (src/base/file_writer.h) needs: the file that a

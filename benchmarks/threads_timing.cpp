@@ -1,0 +1,112 @@
+// Calls of Example5 from several host threads at once, each on a base name
+// of its own, as a trading application calls it with one script per chart:
+// through the shared library on Linux and through barsvm.dll on Windows,
+// so that scripts/benchmark-platforms.sh can set the DLL's rate under Wine
+// beside Linux's on the same machine.
+//
+// usage: threads_timing FOLDER THREADS SECONDS
+//
+// Every thread trains and predicts in one call (run mode 3, scaling 2, so
+// that each call saves and reads the model and its ".scl" and writes its
+// report) again and again on FOLDER/chartN until SECONDS have passed; the
+// calls started by then run to their end.  Prints
+//     threads THREADS calls CALLS wall WALL_SECONDS cpu CPU_SECONDS longest SECONDS
+// (the wall time until the last call returned, the process's CPU time of
+// all threads together, the longest single call).  Returns 0, or 1 when a
+// call failed.
+#include "barsvm.h"
+extern "C" {
+#include "walk_bars.h"
+}
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+
+static double cpu_seconds()
+{
+    FILETIME created, ended, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
+    ULARGE_INTEGER k = {{kernel.dwLowDateTime, kernel.dwHighDateTime}};
+    ULARGE_INTEGER u = {{user.dwLowDateTime, user.dwHighDateTime}};
+    return (double)(k.QuadPart + u.QuadPart) * 1e-7;
+}
+#else
+static double cpu_seconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return (double)now.tv_sec + 1e-9 * (double)now.tv_nsec;
+}
+#endif
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+// A chart's history: a few hundred bars trained on, the newest 50 predicted.
+enum { HISTORY_BARS = 400, PREDICT_BARS = 50, HORIZON = 10 };
+
+walk_bars bars;
+
+int chart_call(const std::string &base_name, double *predictions)
+{
+    return Example5(bars.stamp, bars.entry, bars.low, bars.high, bars.series[0],
+                    bars.series[1], bars.series[2], bars.series[3], bars.series[4],
+                    bars.series[5], bars.series[6], bars.series[7], bars.series[8],
+                    HISTORY_BARS, PREDICT_BARS, HORIZON, 20, 20, 0.0001, 2, base_name.c_str(),
+                    1.0, 0.0, predictions, 0, BARSVM_SCALE_STANDARD_SAVED,
+                    BARSVM_TRAIN_AND_PREDICT, BARSVM_OUTPUT_REPORT);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    int threads = argc == 4 ? std::atoi(argv[2]) : 0;
+    double seconds = argc == 4 ? std::atof(argv[3]) : 0.0;
+    if (threads < 1 || threads > 1024 || !(seconds > 0.0)) {
+        std::fprintf(stderr, "usage: threads_timing FOLDER THREADS SECONDS\n");
+        return 2;
+    }
+    walk_bars_make(&bars, HISTORY_BARS, 3u);
+    std::atomic<long> calls{0}, failed{0};
+    std::vector<double> longest(threads, 0.0);
+    auto start = clock_type::now();
+    auto deadline = start + std::chrono::duration<double>(seconds);
+    double cpu = cpu_seconds();
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; t++)
+        workers.emplace_back([&, t] {
+            std::string base_name = std::string(argv[1]) + "/chart" + std::to_string(t);
+            double predictions[PREDICT_BARS];
+            while (clock_type::now() < deadline) {
+                auto begun = clock_type::now();
+                if (chart_call(base_name, predictions) != 0)
+                    failed++;
+                calls++;
+                std::chrono::duration<double> took = clock_type::now() - begun;
+                longest[t] = std::max(longest[t], took.count());
+            }
+        });
+    for (auto &worker : workers)
+        worker.join();
+    std::chrono::duration<double> wall = clock_type::now() - start;
+    cpu = cpu_seconds() - cpu;
+    std::printf("threads %d calls %ld wall %.3f cpu %.3f longest %.3f\n", threads, calls.load(),
+                wall.count(), cpu, *std::max_element(longest.begin(), longest.end()));
+    if (failed > 0) {
+        std::fprintf(stderr, "threads_timing: %ld calls failed\n", failed.load());
+        return 1;
+    }
+    return 0;
+}
