@@ -108,13 +108,16 @@ int model_load(const struct run_options *options, struct svm_model **model,
     file_name_make(model_file, options->base_name, ".mod");
     file_name_make(statistics_file, options->base_name, ".scl");
     file_name_make(lock_file, options->base_name, ".lck");
-    const struct model_pair_files files = {model_file, statistics_file, lock_file};
+    const struct model_pair_files files = {options->base_name, model_file, statistics_file,
+                                           lock_file};
     int loaded = scaling_uses_training_statistics(options->scaling_method)
                      ? model_file_load_with_statistics(&files, options->scaling_method,
                                                        FEATURE_COUNT, model, statistics)
                      : model_file_load(model_file, model);
     if (loaded == MODEL_FILE_NO_MEMORY)
         return failure_report(FAILURE_NO_MEMORY);
+    if (loaded == MODEL_FILE_LOCK_HELD)
+        return failure_report_about(FAILURE_LOCK_HELD, options->base_name);
     if (loaded != 0)
         return failure_report_about(FAILURE_CANNOT_OPEN, loaded == MODEL_FILE_STATISTICS_REFUSED
                                                              ? statistics_file
@@ -167,7 +170,8 @@ int scale_and_train(struct run_data *data, const struct run_options *options,
     file_name_make(model_file, options->base_name, ".mod");
     file_name_make(statistics_file, options->base_name, ".scl");
     file_name_make(lock_file, options->base_name, ".lck");
-    const struct model_pair_files files = {model_file, statistics_file, lock_file};
+    const struct model_pair_files files = {options->base_name, model_file, statistics_file,
+                                           lock_file};
     if (statistics_take(&statistics, data->training_matrix, data->training_rows,
                         options->scaling_method) != 0)
         return -1;

@@ -103,9 +103,12 @@ int pair_replace(struct file_writer *model_writer, const struct model_pair_files
 {
     struct process_lock lock;
     errno = 0;
-    if (process_lock_acquire(&lock, files->lock, 1) != 0) {
+    int locked = process_lock_acquire(&lock, files->lock, 1);
+    if (locked != 0) {
         int error = errno;
         file_writer_abort(model_writer);
+        if (locked == PROCESS_LOCK_HELD)
+            return failure_report_about(FAILURE_LOCK_HELD, files->base_name);
         return failure_report_file(FAILURE_CANNOT_OPEN, files->lock, error);
     }
     char *held;
@@ -235,7 +238,10 @@ int pair_read(const struct model_pair_files *files, char **model_bytes, size_t *
               char **statistics_bytes, size_t *statistics_length)
 {
     struct process_lock lock;
-    int locked = process_lock_acquire(&lock, files->lock, 0) == 0;
+    int acquired = process_lock_acquire(&lock, files->lock, 0);
+    if (acquired == PROCESS_LOCK_HELD)
+        return MODEL_FILE_LOCK_HELD;
+    int locked = acquired == 0;
     int result = 0;
     int read = file_read_all(files->model, model_bytes, model_length);
     if (read != 0) {
@@ -287,7 +293,7 @@ int load_with_statistics_locked(const struct model_pair_files *files, int scalin
 
 int model_file_save(const char *model_file, const struct svm_model *model)
 {
-    const struct model_pair_files files = {model_file, NULL, NULL};
+    const struct model_pair_files files = {model_file, model_file, NULL, NULL};
     return model_file_save_with_statistics(&files, model, NULL, NULL);
 }
 

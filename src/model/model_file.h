@@ -16,7 +16,12 @@ struct scaling_statistics; /* scaling/scaling.h */
    with model_file as it was and no temporary file left. */
 int model_file_save(const char *model_file, const struct svm_model *model);
 
-enum { MODEL_FILE_REFUSED = -1, MODEL_FILE_NO_MEMORY = -2, MODEL_FILE_STATISTICS_REFUSED = -3 };
+enum {
+    MODEL_FILE_REFUSED = -1,
+    MODEL_FILE_NO_MEMORY = -2,
+    MODEL_FILE_STATISTICS_REFUSED = -3,
+    MODEL_FILE_LOCK_HELD = -4
+};
 
 /* Reads model_file once and writes to *model the model in those bytes,
    which the caller releases with svm_free_and_destroy_model: the check
@@ -31,6 +36,7 @@ int model_file_load(const char *model_file, struct svm_model **model);
    (saved_statistics.h): the model, its statistics, and the lock file that
    orders, between processes, the replacing of the two and their reading. */
 struct model_pair_files {
+    const char *base_name; /* what the line of a lock held elsewhere names */
     const char *model;
     const char *statistics;
     const char *lock;
@@ -44,7 +50,9 @@ struct model_pair_files {
    statistics replace the old ones and the model the old model.  So a reader in any process finds the old pair or the new
    one, two saves in two processes leave one pair, and a save killed
    between its two renames leaves the old model beside statistics that
-   still hold its own.  With read_back (else null) the model is read back
+   still hold its own.  A save that waits longer than the lock's bound
+   (platform.h) for another process fails with "another process holds
+   the lock of <base_name>" and changes neither file.  With read_back (else null) the model is read back
    from the very bytes saved, under the same hold of the name's lock, and
    written to *read_back, which the caller releases with
    svm_free_and_destroy_model: a run that predicts with the model it has
@@ -67,8 +75,10 @@ int model_file_save_with_statistics(const struct model_pair_files *files,
    loaded.  Writes the model to *model and the statistics to *statistics,
    which the caller releases.  Returns 0, MODEL_FILE_REFUSED when the model
    cannot be loaded, MODEL_FILE_STATISTICS_REFUSED when the statistics
-   cannot be read or do not belong to it, or MODEL_FILE_NO_MEMORY; *model is
-   then null and *statistics holds nothing to release. */
+   cannot be read or do not belong to it, MODEL_FILE_LOCK_HELD when another
+   process has held the lock file longer than the lock's bound (platform.h),
+   or MODEL_FILE_NO_MEMORY; *model is then null and *statistics holds
+   nothing to release. */
 int model_file_load_with_statistics(const struct model_pair_files *files, int scaling_method,
                                     int columns, struct svm_model **model,
                                     struct scaling_statistics *statistics);

@@ -194,7 +194,7 @@ void training_set_free(struct training_set *set)
 int svm_create_model_dyn_par(const double *labels, const double *const *samples, int columns,
                              int rows, const char *model_file, double C, double gamma)
 {
-    const struct model_pair_files files = {model_file, NULL, NULL};
+    const struct model_pair_files files = {model_file, model_file, NULL, NULL};
     return svm_create_model_with_statistics(labels, samples, columns, rows, &files, C, gamma,
                                             NULL, NULL);
 }

@@ -260,9 +260,19 @@ struct process_lock {
     platform_file file;
 };
 
+/* How long process_lock_acquire waits for a lock that another holder
+   keeps: a save or a read holds it for milliseconds, so a holder that
+   keeps it this long is stopped or stuck, and its waiters give up rather
+   than hang with it. */
+enum { PROCESS_LOCK_WAIT_MILLISECONDS = 5000 };
+
+enum { PROCESS_LOCK_HELD = -2 };
+
 /* Opens lock_file, creating it empty when it is missing, and waits until
-   lock holds it, exclusively or shared.  Returns 0, or -1 with nothing held
-   when the file can be neither opened nor created (a read-only folder) or
+   lock holds it, exclusively or shared, polling it at most every 10 ms.
+   Returns 0; PROCESS_LOCK_HELD, with nothing held, when another holder has
+   kept it for PROCESS_LOCK_WAIT_MILLISECONDS; or -1 with nothing held when
+   the file can be neither opened nor created (a read-only folder) or
    cannot be locked. */
 int process_lock_acquire(struct process_lock *lock, const char *lock_file, int exclusive);
 
