@@ -4,12 +4,13 @@
 // so that scripts/benchmark-platforms.sh can set the DLL's rate under Wine
 // beside Linux's on the same machine.
 //
-// usage: threads_timing FOLDER THREADS SECONDS
+// usage: threads_timing FOLDER THREADS SECONDS [BARS]
 //
 // Every thread trains and predicts in one call (run mode 3, scaling 2, so
 // that each call saves and reads the model and its ".scl" and writes its
-// report) again and again on FOLDER/chartN until SECONDS have passed; the
-// calls started by then run to their end.  Prints
+// report) on the newest BARS bars (1,000 by default, the newest 50 of them
+// predicted) again and again on FOLDER/chartN until SECONDS have passed;
+// the calls started by then run to their end.  Prints
 //     threads THREADS calls CALLS wall WALL_SECONDS cpu CPU_SECONDS longest SECONDS
 // (the wall time until the last call returned, the process's CPU time of
 // all threads together, the longest single call).  Returns 0, or 1 when a
@@ -53,17 +54,16 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-// A chart's history: a few hundred bars trained on, the newest 50 predicted.
-enum { HISTORY_BARS = 400, PREDICT_BARS = 50, HORIZON = 10 };
+enum { PREDICT_BARS = 50, HORIZON = 10 };
 
 walk_bars bars;
 
-int chart_call(const std::string &base_name, double *predictions)
+int chart_call(int history_bars, const std::string &base_name, double *predictions)
 {
     return Example5(bars.stamp, bars.entry, bars.low, bars.high, bars.series[0],
                     bars.series[1], bars.series[2], bars.series[3], bars.series[4],
                     bars.series[5], bars.series[6], bars.series[7], bars.series[8],
-                    HISTORY_BARS, PREDICT_BARS, HORIZON, 20, 20, 0.0001, 2, base_name.c_str(),
+                    history_bars, PREDICT_BARS, HORIZON, 20, 20, 0.0001, 2, base_name.c_str(),
                     1.0, 0.0, predictions, 0, BARSVM_SCALE_STANDARD_SAVED,
                     BARSVM_TRAIN_AND_PREDICT, BARSVM_OUTPUT_REPORT);
 }
@@ -72,13 +72,17 @@ int chart_call(const std::string &base_name, double *predictions)
 
 int main(int argc, char **argv)
 {
-    int threads = argc == 4 ? std::atoi(argv[2]) : 0;
-    double seconds = argc == 4 ? std::atof(argv[3]) : 0.0;
-    if (threads < 1 || threads > 1024 || !(seconds > 0.0)) {
-        std::fprintf(stderr, "usage: threads_timing FOLDER THREADS SECONDS\n");
+    int usable = argc == 4 || argc == 5;
+    int threads = usable ? std::atoi(argv[2]) : 0;
+    double seconds = usable ? std::atof(argv[3]) : 0.0;
+    int history_bars = argc == 5 ? std::atoi(argv[4]) : 1000;
+    if (threads < 1 || threads > 1024 || !(seconds > 0.0) || history_bars < PREDICT_BARS ||
+        history_bars > WALK_BARS_MAX) {
+        std::fprintf(stderr, "usage: threads_timing FOLDER THREADS SECONDS [BARS] (BARS %d ... %d)\n",
+                     PREDICT_BARS, WALK_BARS_MAX);
         return 2;
     }
-    walk_bars_make(&bars, HISTORY_BARS, 3u);
+    walk_bars_make(&bars, history_bars, 3u);
     std::atomic<long> calls{0}, failed{0};
     std::vector<double> longest(threads, 0.0);
     auto start = clock_type::now();
@@ -91,7 +95,7 @@ int main(int argc, char **argv)
             double predictions[PREDICT_BARS];
             while (clock_type::now() < deadline) {
                 auto begun = clock_type::now();
-                if (chart_call(base_name, predictions) != 0)
+                if (chart_call(history_bars, base_name, predictions) != 0)
                     failed++;
                 calls++;
                 std::chrono::duration<double> took = clock_type::now() - begun;

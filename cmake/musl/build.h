@@ -28,3 +28,35 @@
 #define __sinl barsvm_musl_sinl
 #define __cosl barsvm_musl_cosl
 #define __tanl barsvm_musl_tanl
+
+/* On 32-bit x86 a uint64_t lives in two general registers, and musl's
+   asdouble, a union, stores the two halves and loads them back as one
+   double: the load cannot take the two stores' data from the store buffer
+   and waits until they reach the cache, a stall of a dozen cycles in every
+   exp.  These move the bits through an SSE register instead; they change
+   no arithmetic, only how bits travel between registers. */
+#if defined(__i386__) && defined(__SSE2__)
+#include <emmintrin.h>
+
+#include "libm.h"
+
+static inline double barsvm_musl_asdouble(uint64_t bits)
+{
+    __m128i low = _mm_cvtsi32_si128((int)(uint32_t)bits);
+    __m128i high = _mm_cvtsi32_si128((int)(uint32_t)(bits >> 32));
+    return _mm_cvtsd_f64(_mm_castsi128_pd(_mm_unpacklo_epi32(low, high)));
+}
+
+static inline uint64_t barsvm_musl_asuint64(double value)
+{
+    __m128i both = _mm_castpd_si128(_mm_set_sd(value));
+    uint32_t low = (uint32_t)_mm_cvtsi128_si32(both);
+    uint32_t high = (uint32_t)_mm_cvtsi128_si32(_mm_srli_epi64(both, 32));
+    return (uint64_t)high << 32 | low;
+}
+
+#undef asdouble
+#undef asuint64
+#define asdouble(i) barsvm_musl_asdouble(i)
+#define asuint64(f) barsvm_musl_asuint64(f)
+#endif
