@@ -11,10 +11,12 @@
 // report) on the newest BARS bars (1,000 by default, the newest 50 of them
 // predicted) again and again on FOLDER/chartN until SECONDS have passed;
 // the calls started by then run to their end.  Prints
-//     threads THREADS calls CALLS wall WALL_SECONDS cpu CPU_SECONDS longest SECONDS
+//     threads THREADS calls CALLS wall WALL_SECONDS cpu CPU_SECONDS longest SECONDS failed FAILED
 // (the wall time until the last call returned, the process's CPU time of
-// all threads together, the longest single call).  Returns 0, or 1 when a
-// call failed.
+// all threads together, the longest single call, the calls that returned
+// -1, which CALLS includes: 64 trainings of 5,000 bars at once, each with
+// its kernel cache, do not fit in the DLL's 32-bit address space).
+// Returns 0, or 1 when a call failed.
 #include "barsvm.h"
 extern "C" {
 #include "walk_bars.h"
@@ -106,8 +108,9 @@ int main(int argc, char **argv)
         worker.join();
     std::chrono::duration<double> wall = clock_type::now() - start;
     cpu = cpu_seconds() - cpu;
-    std::printf("threads %d calls %ld wall %.3f cpu %.3f longest %.3f\n", threads, calls.load(),
-                wall.count(), cpu, *std::max_element(longest.begin(), longest.end()));
+    std::printf("threads %d calls %ld wall %.3f cpu %.3f longest %.3f failed %ld\n", threads,
+                calls.load(), wall.count(), cpu,
+                *std::max_element(longest.begin(), longest.end()), failed.load());
     if (failed > 0) {
         std::fprintf(stderr, "threads_timing: %ld calls failed\n", failed.load());
         return 1;

@@ -16,7 +16,10 @@
 # default), on each platform in turn; printed are the calls per second,
 # the CPU seconds per wall second, the longest call, and the DLL's rate at
 # 8 threads as a multiple of its own at 1 and at 64 threads as a fraction
-# of Linux's.
+# of Linux's.  Each call writes and reads its files: under Wine every
+# open, close, rename and lock is a request to the one Wine server, which
+# bounds the rate of small calls from many threads; larger calls
+# (THREADS_BARS=5000) show the library's own scaling.
 #   scripts/benchmark-platforms.sh [ROWS [ROUNDS [REPETITIONS]]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -101,8 +104,8 @@ rate_of() {
 }
 echo
 echo "host threads at once, each on its own base name: $threads_bars bars, run mode 3, $threads_seconds s"
-printf '%-8s %-8s %12s %14s %12s\n' platform threads calls_per_s cpu_per_wall longest_s
-awk '{printf "%-8s %-8s %12.1f %14.2f %12.3f\n", $1 == "windows" ? "dll" : $1, $2, $4 / $6, $8 / $6, $10}' \
+printf '%-8s %-8s %12s %14s %12s %8s\n' platform threads calls_per_s cpu_per_wall longest_s failed
+awk '{printf "%-8s %-8s %12.1f %14.2f %12.3f %8d\n", $1 == "windows" ? "dll" : $1, $2, $4 / $6, $8 / $6, $10, $12}' \
     "$scratch/threads.txt"
 awk -v one="$(rate_of windows 1)" -v eight="$(rate_of windows 8)" \
     -v dll="$(rate_of windows 64)" -v linux="$(rate_of linux 64)" \
