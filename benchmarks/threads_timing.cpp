@@ -18,6 +18,7 @@
 // its kernel cache, do not fit in the DLL's 32-bit address space).
 // Returns 0, or 1 when a call failed.
 #include "barsvm.h"
+#include "process_times.h"
 extern "C" {
 #include "walk_bars.h"
 }
@@ -27,30 +28,10 @@ extern "C" {
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-
-static double cpu_seconds()
-{
-    FILETIME created, ended, kernel, user;
-    GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
-    ULARGE_INTEGER k = {{kernel.dwLowDateTime, kernel.dwHighDateTime}};
-    ULARGE_INTEGER u = {{user.dwLowDateTime, user.dwHighDateTime}};
-    return (double)(k.QuadPart + u.QuadPart) * 1e-7;
-}
-#else
-static double cpu_seconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return (double)now.tv_sec + 1e-9 * (double)now.tv_nsec;
-}
-#endif
 
 namespace {
 
