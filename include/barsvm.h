@@ -435,8 +435,8 @@ extern "C" {
  *     values that its strtod reads: "." is the decimal point whatever
  *     locale the process or the calling thread uses, the C runtime's
  *     number conversions (and the lock of the whole process that they
- *     take in the DLL) are not used, and nothing in the library reads or
- *     changes a locale.
+ *     take in the DLL) are not used: the library's conversions read no
+ *     locale, and nothing in the library changes one.
  *   - Saving and loading a model and its ".scl" file hold a lock of the
  *     model's name in the process, so that its threads always see a model
  *     with its own statistics, while calls on other base names save and

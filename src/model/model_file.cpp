@@ -8,8 +8,9 @@
  * own number text (libsvm_stdio.h), in no locale, and libsvm's own switch
  * of the process locale is made a no-op.  The rename that ends a save is
  * inside the lock too, and so is the load of the model read back from the
- * bytes just saved, for a run that predicts with it.  A load reads the file into memory first, and the check and libsvm's
- * loader then read those bytes.  The statistics file beside a model
+ * bytes just saved, for a run that predicts with it.  A load reads the file
+ * into memory first, and the check and libsvm's loader then read those
+ * bytes.  The statistics file beside a model
  * (saved_statistics.h) is written and read with it under the lock, the
  * model's bytes read under the lock as well, so that the threads of a
  * process always find a model with its own statistics; the pair's lock
