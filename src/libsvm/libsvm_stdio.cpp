@@ -18,6 +18,19 @@ struct libsvm_input *input_current(void)
     return static_cast<struct libsvm_input *>(thread_value_get(&current_input));
 }
 
+/* The stream that stands for an input: its address, which no FILE has. */
+FILE *input_stream(struct libsvm_input *input)
+{
+    return reinterpret_cast<FILE *>(input);
+}
+
+/* The calling thread's input when stream stands for it, else null. */
+struct libsvm_input *input_of(FILE *stream)
+{
+    struct libsvm_input *input = input_current();
+    return input != NULL && stream == input_stream(input) ? input : NULL;
+}
+
 }  // namespace
 
 int libsvm_input_set(struct libsvm_input *input, struct libsvm_input **before)
@@ -71,6 +84,16 @@ int is_space(int c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+/* Puts back the character c that libsvm_getc has just read. */
+void unread(FILE *stream, int c)
+{
+    struct libsvm_input *input = input_of(stream);
+    if (input != NULL)
+        input->position--;
+    else
+        ungetc(c, stream);
+}
+
 /* The next word of stream, after white space, in word (size characters,
    the zero included); the character after it stays in the stream.  0 when
    the stream ends first, or the word does not fit. */
@@ -78,17 +101,17 @@ int word_read(FILE *stream, char *word, size_t size)
 {
     int c;
     do
-        c = getc(stream);
+        c = libsvm_getc(stream);
     while (is_space(c));
     size_t length = 0;
     while (c != EOF && !is_space(c)) {
         if (length + 1 >= size)
             return 0;
         word[length++] = (char)c;
-        c = getc(stream);
+        c = libsvm_getc(stream);
     }
     if (c != EOF)
-        ungetc(c, stream);
+        unread(stream, c);
     word[length] = '\0';
     return length > 0;
 }
@@ -132,13 +155,70 @@ FILE *libsvm_fopen(const char *name, const char *mode)
     if (mode[0] != 'r')
         return fopen(name, mode);
     struct libsvm_input *input = input_current();
-    return input != NULL ? input->stream : NULL;
+    return input != NULL ? input_stream(input) : NULL;
+}
+
+char *libsvm_fgets(char *text, int size, FILE *stream)
+{
+    struct libsvm_input *input = input_of(stream);
+    if (input == NULL)
+        return fgets(text, size, stream);
+    if (size < 1 || input->position == input->length)
+        return NULL;
+    /* Up to and with the next line end, as much as fits before the zero. */
+    size_t left = input->length - input->position;
+    size_t room = (size_t)size - 1;
+    const char *start = input->bytes + input->position;
+    const char *line_end = static_cast<const char *>(memchr(start, '\n', left < room ? left : room));
+    size_t count = line_end != NULL ? (size_t)(line_end - start) + 1 : (left < room ? left : room);
+    memcpy(text, start, count);
+    text[count] = '\0';
+    input->position += count;
+    return text;
+}
+
+int libsvm_getc(FILE *stream)
+{
+    struct libsvm_input *input = input_of(stream);
+    if (input == NULL)
+        return getc(stream);
+    if (input->position == input->length)
+        return EOF;
+    return (unsigned char)input->bytes[input->position++];
+}
+
+long libsvm_ftell(FILE *stream)
+{
+    struct libsvm_input *input = input_of(stream);
+    if (input == NULL)
+        return ftell(stream);
+    return input->position <= (size_t)LONG_MAX ? (long)input->position : -1L;
+}
+
+int libsvm_fseek(FILE *stream, long offset, int origin)
+{
+    struct libsvm_input *input = input_of(stream);
+    if (input == NULL)
+        return fseek(stream, offset, origin);
+    long long base = origin == SEEK_SET   ? 0
+                     : origin == SEEK_CUR ? (long long)input->position
+                     : origin == SEEK_END ? (long long)input->length
+                                          : -1;
+    long long position = base + offset;
+    if (base < 0 || position < 0 || (unsigned long long)position > input->length)
+        return -1;
+    input->position = (size_t)position;
+    return 0;
+}
+
+int libsvm_ferror(FILE *stream)
+{
+    return input_of(stream) != NULL ? 0 : ferror(stream);
 }
 
 int libsvm_fclose(FILE *file)
 {
-    struct libsvm_input *input = input_current();
-    if (file != NULL && input != NULL && file == input->stream)
+    if (file != NULL && input_of(file) != NULL)
         return 0;
     return fclose(file);
 }

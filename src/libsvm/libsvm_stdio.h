@@ -1,13 +1,15 @@
-/* libsvm's locale switch, file opening, strtok and number conversions,
-   mapped to these by the header forced into svm.cpp (libsvm_hooks.h), and
-   the calling thread's input that libsvm reads instead of a file.  The input is the second piece of
-   per-thread state of libsvm's embedding, beside the current allocation
+/* libsvm's locale switch, file opening and reading, strtok and number
+   conversions, mapped to these by the header forced into svm.cpp
+   (libsvm_hooks.h), and the calling thread's input that libsvm reads
+   instead of a file.  The input is the second piece of per-thread state of
+   libsvm's embedding, beside the current allocation
    record (libsvm_record.h), kept apart from it: reading and tracking
    allocations are two things. */
 #ifndef BARSVM_LIBSVM_STDIO_H
 #define BARSVM_LIBSVM_STDIO_H
 
 #include <stdarg.h>
+#include <stddef.h>
 #include <stdio.h>
 
 /* Does nothing and returns null.  libsvm's save and load switch the whole
@@ -35,10 +37,13 @@ int libsvm_vsnprintf(char *text, size_t size, const char *format, va_list argume
 int libsvm_fscanf(FILE *stream, const char *format, void *target);
 double libsvm_strtod(const char *text, char **end);
 
-/* What one load reads: the stream that libsvm reads instead of a file,
-   and where libsvm's strtok goes on in the line that it cuts. */
+/* What one load reads: the checked bytes that libsvm's loader reads instead
+   of a file, how far it has read, and where libsvm's strtok goes on in the
+   line that it cuts. */
 struct libsvm_input {
-    FILE *stream;
+    const char *bytes;
+    size_t length;
+    size_t position;
     char *strtok_rest;
 };
 
@@ -47,17 +52,24 @@ struct libsvm_input {
    reading ends, which always succeeds.  Returns 0, or -1 with nothing
    changed when the thread cannot hold an input (its per-thread storage
    cannot be allocated).  While it is set, libsvm's fopen for reading
-   returns input->stream instead of opening the file it names, and libsvm's
-   fclose of that stream leaves it open for the caller: svm_load_model then
-   parses the bytes that the caller checked. */
+   returns a stream that stands for the input instead of opening the file
+   it names, and the stream functions below read the input's bytes for it:
+   svm_load_model then parses the bytes that the caller checked, with no
+   file and no C runtime stream in between. */
 int libsvm_input_set(struct libsvm_input *input, struct libsvm_input **before);
 
-/* For reading: the calling thread's input, or null without one, so that
-   libsvm reads no file by name.  For writing: fopen. */
+/* For reading: the stream of the calling thread's input, or null without
+   one, so that libsvm reads no file by name.  For writing: fopen. */
 FILE *libsvm_fopen(const char *name, const char *mode);
 
-/* 0 for the calling thread's input, which its caller closes; fclose for
-   any other stream. */
+/* On the input's stream: fgets, getc, ftell, fseek (SEEK_SET, SEEK_CUR,
+   SEEK_END), ferror (0) and fclose (0, nothing to release) over its bytes;
+   on any other stream the C library's own. */
+char *libsvm_fgets(char *text, int size, FILE *stream);
+int libsvm_getc(FILE *stream);
+long libsvm_ftell(FILE *stream);
+int libsvm_fseek(FILE *stream, long offset, int origin);
+int libsvm_ferror(FILE *stream);
 int libsvm_fclose(FILE *file);
 
 /* strtok with the position kept in the calling thread's input: the C

@@ -3,10 +3,10 @@
 #ifndef BARSVM_MODEL_MODEL_CHECK_H
 #define BARSVM_MODEL_MODEL_CHECK_H
 
-#include <stdio.h>
+#include <stddef.h>
 
-/* 1 when the file, read from its current position to its end, is a model
-   that svm_load_model reads completely and that svm_predict can use with
+/* 1 when the length bytes of a file are a model that svm_load_model reads
+   completely and that svm_predict can use with
    our dense node rows to predict one of the labels 1, -1 and -2; 0
    otherwise.
 
@@ -30,6 +30,6 @@
    svm-train made from an exported ".trn" file loads as well.  Numbers are
    converted as libsvm's loader converts them, by number_parse
    (base/number_text.h), in no locale. */
-int model_check(FILE *file);
+int model_check(const char *bytes, size_t length);
 
 #endif

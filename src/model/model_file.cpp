@@ -10,7 +10,7 @@
  * inside the lock too, and so is the load of the model read back from the
  * bytes just saved, for a run that predicts with it.  A load reads the file
  * into memory first, and the check and libsvm's loader then read those
- * bytes.  The statistics file beside a model
+ * bytes, with no stream in between.  The statistics file beside a model
  * (saved_statistics.h) is written and read with it under the lock, the
  * model's bytes read under the lock as well, so that the threads of a
  * process always find a model with its own statistics; the pair's lock
@@ -42,24 +42,6 @@
 #include <new>
 
 namespace {
-
-/* The check of a saved model before it replaces the earlier one, with the
-   name of its temporary file: 1 when a load would accept it and it may be
-   put in place.  A refusal writes its own line. */
-int saved_model_accepted(const char *temp_name, const char *model_file)
-{
-    errno = 0;
-    FILE *file = fopen(temp_name, "rb");
-    if (file == NULL) {
-        failure_report_file(FAILURE_CANNOT_WRITE, model_file, errno);
-        return 0;
-    }
-    int sound = model_check(file);
-    fclose(file);
-    if (!sound)
-        failure_report_about(FAILURE_MODEL_WOULD_NOT_LOAD, model_file);
-    return sound;
-}
 
 /* The section of the statistics file in place that belongs to the model in
    place, so that the new statistics file keeps it: 0 with *held (to free)
@@ -128,15 +110,17 @@ int pair_replace(struct file_writer *model_writer, const struct model_pair_files
     return result;
 }
 
-/* libsvm's loader over stream, which is checked already; its blocks are
-   released when an allocation fails and kept with the model otherwise. */
-int libsvm_load(const char *model_file, FILE *stream, struct svm_model **model)
+/* libsvm's loader over the length bytes at bytes, which are checked
+   already; its blocks are released when an allocation fails and kept with
+   the model otherwise. */
+int libsvm_load(const char *model_file, const char *bytes, size_t length,
+                struct svm_model **model)
 {
     *model = NULL;
     struct libsvm_record record;
     if (libsvm_record_begin(&record, NULL) != 0)
         return MODEL_FILE_NO_MEMORY;
-    struct libsvm_input input = {stream, NULL};
+    struct libsvm_input input = {bytes, length, 0, NULL};
     struct libsvm_input *input_before;
     if (libsvm_input_set(&input, &input_before) != 0) {
         libsvm_record_end(&record);
@@ -158,40 +142,22 @@ int libsvm_load(const char *model_file, FILE *stream, struct svm_model **model)
     return result;
 }
 
-/* The check and the load read bytes through one stream. */
+/* The check and the load read the same bytes. */
 int load_locked(const char *model_file, const char *bytes, size_t length,
                 struct svm_model **model)
 {
-    FILE *stream = memory_stream_open(bytes, length);
-    if (stream == NULL)
-        return length == 0 ? MODEL_FILE_REFUSED : MODEL_FILE_NO_MEMORY;
-    int result = MODEL_FILE_REFUSED;
-    if (model_check(stream)) {
-        rewind(stream);
-        result = libsvm_load(model_file, stream, model);
-    }
-    fclose(stream);
-    return result;
-}
-
-/* Puts the saved model in place, with its statistics when there are any,
-   which are saved for the model as written and put in place before it. */
-int saved_model_replace(struct file_writer *writer, const struct model_pair_files *files,
-                        const struct scaling_statistics *statistics)
-{
-    if (statistics == NULL)
-        return file_writer_commit(writer);
-    unsigned long long fingerprint;
-    errno = 0;
-    if (model_fingerprint_of_file(writer->temp_name, &fingerprint) != 0)
-        return file_writer_fail(writer);
-    return pair_replace(writer, files, fingerprint, statistics);
+    *model = NULL;
+    if (!model_check(bytes, length))
+        return MODEL_FILE_REFUSED;
+    return libsvm_load(model_file, bytes, length, model);
 }
 
 /* libsvm writes the model by name, to the writer's temporary file; it
-   checks its own writes and its fclose.  With read_back, the bytes of the
-   temporary file, which no other call writes, are read before it replaces
-   the old model, and loaded into *read_back once it has, all under the
+   checks its own writes and its fclose.  The temporary file, which no
+   other call writes, is then read once: its bytes are checked as a load
+   would check them, give the fingerprint that the statistics are saved
+   for (they are put in place before the model), and, with read_back, are
+   loaded into *read_back once the model is in place, all under the
    caller's hold of the name's lock: a training of the same name on another
    thread or in another process may replace the file at once, but not the
    model read back. */
@@ -204,12 +170,6 @@ int save_locked(const struct model_pair_files *files, const struct svm_model *mo
     errno = 0;
     if (svm_save_model(writer.temp_name, model) != 0)
         return file_writer_fail(&writer);
-    if (!saved_model_accepted(writer.temp_name, files->model)) {
-        file_writer_abort(&writer);
-        return -1;
-    }
-    if (read_back == NULL)
-        return saved_model_replace(&writer, files, statistics);
     char *bytes;
     size_t length;
     errno = 0;
@@ -219,8 +179,19 @@ int save_locked(const struct model_pair_files *files, const struct svm_model *mo
             errno = ENOMEM;
         return file_writer_fail(&writer);
     }
-    int result = saved_model_replace(&writer, files, statistics);
-    if (result == 0) {
+    int result;
+    if (!model_check(bytes, length)) {
+        file_writer_abort(&writer);
+        result = failure_report_about(FAILURE_MODEL_WOULD_NOT_LOAD, files->model);
+    } else if (statistics == NULL) {
+        result = file_writer_commit(&writer);
+    } else {
+        struct model_fingerprint fingerprint;
+        model_fingerprint_begin(&fingerprint);
+        model_fingerprint_add(&fingerprint, bytes, length);
+        result = pair_replace(&writer, files, model_fingerprint_end(&fingerprint), statistics);
+    }
+    if (result == 0 && read_back != NULL) {
         int loaded = load_locked(files->model, bytes, length, read_back);
         if (loaded != 0)
             result = loaded == MODEL_FILE_NO_MEMORY

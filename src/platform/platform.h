@@ -5,8 +5,8 @@
  * variables), thread_*.cpp (threads and processor counts), thread_value_*.cpp
  * (per-thread values, their shared part in thread_value.cpp),
  * environment_*.cpp, file_system_*.cpp (file status, temporary files,
- * replacing and reading files), temp_name_suffix_*.cpp, memory_stream_*.cpp, host_file_*.cpp (the
- * gFile backend) and dllmain_windows.cpp; temp_name.cpp is shared.  "posix"
+ * replacing and reading files), temp_name_suffix_*.cpp, host_file_*.cpp
+ * (the gFile backend) and dllmain_windows.cpp; temp_name.cpp is shared.  "posix"
  * files use POSIX alone, "linux" files also Linux's own calls.
  * src/platform/CMakeLists.txt picks this build's files and is the only
  * place that does.  Nothing here uses the rest of the library, and nothing
@@ -279,16 +279,6 @@ int process_lock_acquire(struct process_lock *lock, const char *lock_file, int e
 /* Releases a lock that process_lock_acquire took; nothing for one that it
    refused. */
 void process_lock_release(struct process_lock *lock);
-
-/* ---- In-memory streams ------------------------------------------------- */
-
-/* A read-only stream over the length bytes at bytes, for code that reads a
-   FILE *; the bytes must stay as they are until it is closed with fclose.
-   Null when none can be made, or for a length of 0.  On POSIX the stream
-   reads the bytes themselves (fmemopen).  msvcrt has no such stream, so on
-   Windows it reads a private copy: a temporary file that no other process
-   can open, deleted when the stream is closed or the process ends. */
-FILE *memory_stream_open(const char *bytes, size_t length);
 
 /* ---- The gFile backend -------------------------------------------------
    host_file_windows.cpp over the Windows file API, host_file_linux.cpp over
