@@ -2,8 +2,9 @@
    they stand: exp.c, exp_data.c and the overflow helpers.  The C headers
    that they include come first, so that the names below rename musl's
    definitions and not the C runtime's declarations.  Each build of exp.c
-   defines its function under the name BARSVM_MUSL_EXP that cmake/musl.cmake
-   gives it; the table and the helpers take names of the library's own, so
+   defines musl's function under the name BARSVM_MUSL_EXP_BODY, and its
+   entry BARSVM_MUSL_EXP (entry.h), the names that cmake/musl.cmake gives
+   it; the table and the helpers take names of the library's own, so
    that none of them meets the C runtime's exp or its internals. */
 #include <float.h>
 #include <math.h>
@@ -14,7 +15,7 @@
 #define hidden
 
 #ifdef BARSVM_MUSL_EXP
-#define exp BARSVM_MUSL_EXP
+#define exp BARSVM_MUSL_EXP_BODY
 #endif
 #define __exp_data barsvm_musl_exp_data
 #define __math_oflow barsvm_musl_math_oflow
