@@ -432,11 +432,12 @@ extern "C" {
  *     there, and a failure is one line on stderr.
  *   - Numbers are written and read by the library's own conversions, with
  *     the bytes that ISO C's printf writes in the "C" locale and the
- *     values that its strtod reads: "." is the decimal point whatever
- *     locale the process or the calling thread uses, the C runtime's
- *     number conversions (and the lock of the whole process that they
- *     take in the DLL) are not used: the library's conversions read no
- *     locale, and nothing in the library changes one.
+ *     values that its strtod reads.  They read no locale, so "." is the
+ *     decimal point whatever locale the process or the calling thread
+ *     uses, and they take no lock (the C runtime's conversions of
+ *     floating-point numbers, which the library does not use, take one
+ *     of the whole process in the DLL).  Nothing in the library changes
+ *     a locale.
  *   - Saving and loading a model and its ".scl" file hold a lock of the
  *     model's name in the process, so that its threads always see a model
  *     with its own statistics, while calls on other base names save and
@@ -452,19 +453,18 @@ extern "C" {
  *     (the old one, or the new one).  The system releases the lock of a
  *     killed process.  A call waits for another process's lock for 5 s at
  *     most (a save or a read holds it for milliseconds): then it stops
- *     with "another process holds the lock of BASE_NAME" and -1, its files
- *     and prediction_buffer as they were, so a training stopped or stuck
- *     inside the lock costs the others 5 s a call.  Training and
- *     prediction run outside both locks.  Run mode 3 reads its model
- *     back from the bytes that it saved, before they replace the old
- *     file, and loads them under the same hold of the name's lock: it
- *     predicts with its own model (and, under 2 and 4, the statistics
- *     saved beside it) even while another training of the name replaces
- *     the file.  On
- *     Windows a model is read with read, write and delete sharing, and a
- *     replace that meets a reader is retried for up to 2 s, so a training
- *     in one process and a prediction in another do not make each other
- *     fail.
+ *     with "another process holds the lock of BASE_NAME" and -1, the
+ *     model and its ".scl" as they were and prediction_buffer untouched,
+ *     so a training stopped or stuck inside the lock costs the others 5 s
+ *     a call.  Training and prediction run outside both locks.  Run mode
+ *     3 reads its model back from the bytes that it saved, before they
+ *     replace the old file, and loads them under the same hold of the
+ *     name's lock: it predicts with its own model (and, under 2 and 4,
+ *     the statistics saved beside it) even while another training of the
+ *     name replaces the file.  On Windows a model is read with read,
+ *     write and delete sharing, and a replace that meets a reader is
+ *     retried for up to 2 s, so a training in one process and a
+ *     prediction in another do not make each other fail.
  *   - Calls on different threads share nothing but the files whose names
  *     they share: calls on different base names save, load, write and
  *     read their files at the same time.
