@@ -61,7 +61,8 @@ int main(int argc, char **argv)
     int history_bars = argc == 5 ? std::atoi(argv[4]) : 1000;
     if (threads < 1 || threads > 1024 || !(seconds > 0.0) || history_bars < PREDICT_BARS ||
         history_bars > WALK_BARS_MAX) {
-        std::fprintf(stderr, "usage: threads_timing FOLDER THREADS SECONDS [BARS] (BARS %d ... %d)\n",
+        std::fprintf(stderr,
+                     "usage: threads_timing FOLDER THREADS SECONDS [BARS] (BARS %d ... %d)\n",
                      PREDICT_BARS, WALK_BARS_MAX);
         return 2;
     }

@@ -148,7 +148,8 @@ int unsigned_parse(const char *first, double *value, const char **end)
     const char *last = number_span_end(first);
     if (first[0] == '0' && lower(first[1]) == 'x' &&
         (is_hex_digit(first[2]) || (first[2] == '.' && is_hex_digit(first[3])))) {
-        std::from_chars_result hex = std::from_chars(first + 2, last, *value, std::chars_format::hex);
+        std::from_chars_result hex =
+            std::from_chars(first + 2, last, *value, std::chars_format::hex);
         if (hex.ec == std::errc::result_out_of_range)
             *value = out_of_range_is_large(first + 2, hex.ptr, 16) ? HUGE_VAL : 0.0;
         *end = hex.ptr;
@@ -160,7 +161,8 @@ int unsigned_parse(const char *first, double *value, const char **end)
         return 0;
     if (exact_decimal(first, last, value, end))
         return 1;
-    std::from_chars_result decimal = std::from_chars(first, last, *value, std::chars_format::general);
+    std::from_chars_result decimal =
+        std::from_chars(first, last, *value, std::chars_format::general);
     if (decimal.ec == std::errc::invalid_argument)
         return 0;
     if (decimal.ec == std::errc::result_out_of_range)

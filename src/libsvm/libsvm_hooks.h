@@ -1,10 +1,11 @@
 /* Forced into libsvm's svm.cpp (-include): routes its allocations to the
-   library's tracked allocator, its locale switch, the opening and reading
-   of its model file, strtok and every conversion of a number to or from
-   text (fprintf, vsprintf, fscanf, strtod) to the library's versions and, on Windows, its exp to the one
-   that computes what glibc's does (libsvm_exp.h), leaving the source as
-   Debian ships it.  The headers that svm.cpp includes come first, so that the
-   macros below change libsvm's calls and not the declarations. */
+   library's tracked allocator, its locale switch, the opening and reading of
+   its model file, strtok and every conversion of a number to or from text
+   (fprintf, vsprintf, fscanf, strtod) to the library's versions and, on
+   Windows, its exp to the one that computes what glibc's does (libsvm_exp.h),
+   leaving the source as Debian ships it.  The headers that svm.cpp includes
+   come first, so that the macros below change libsvm's calls and not the
+   declarations. */
 #ifndef BARSVM_LIBSVM_HOOKS_H
 #define BARSVM_LIBSVM_HOOKS_H
 

@@ -50,8 +50,8 @@ char *libsvm_setlocale(int, const char *)
 
 int libsvm_fprintf(FILE *stream, const char *format, ...)
 {
-    /* Room for the longest line of a model: a feature "%d:%.8g " is at
-       most 27 characters. */
+    /* Room for the text of any of libsvm's calls (a feature "%d:%.8g " is
+       at most 27 characters); a longer one goes to the C library. */
     char text[512];
     va_list arguments, copy;
     va_start(arguments, format);
@@ -167,10 +167,10 @@ char *libsvm_fgets(char *text, int size, FILE *stream)
         return NULL;
     /* Up to and with the next line end, as much as fits before the zero. */
     size_t left = input->length - input->position;
-    size_t room = (size_t)size - 1;
+    size_t span = left < (size_t)size - 1 ? left : (size_t)size - 1;
     const char *start = input->bytes + input->position;
-    const char *line_end = static_cast<const char *>(memchr(start, '\n', left < room ? left : room));
-    size_t count = line_end != NULL ? (size_t)(line_end - start) + 1 : (left < room ? left : room);
+    const char *line_end = static_cast<const char *>(memchr(start, '\n', span));
+    size_t count = line_end != NULL ? (size_t)(line_end - start) + 1 : span;
     memcpy(text, start, count);
     text[count] = '\0';
     input->position += count;

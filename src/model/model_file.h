@@ -42,26 +42,27 @@ struct model_pair_files {
     const char *lock;
 };
 
-/* model_file_save that also writes statistics (null: none), for the model
-   as saved, to the statistics file, together with the statistics of the
-   model that it replaces, when the statistics file in place holds them.  Both files are
-   written and checked first; then, under the lock of the model's name
+/* model_file_save that also writes statistics (null: none), for the model as
+   saved, to the statistics file, together with the statistics of the model
+   that it replaces, when the statistics file in place holds them.  Both files
+   are written and checked first; then, under the lock of the model's name
    (model_name_locks.h) and the exclusive lock of the lock file, the
-   statistics replace the old ones and the model the old model.  So a reader in any process finds the old pair or the new
-   one, two saves in two processes leave one pair, and a save killed
-   between its two renames leaves the old model beside statistics that
-   still hold its own.  A save that waits longer than the lock's bound
-   (platform.h) for another process fails with "another process holds
-   the lock of <base_name>" and changes neither file.  With read_back (else null) the model is read back
-   from the very bytes saved, under the same hold of the name's lock, and
-   written to *read_back, which the caller releases with
-   svm_free_and_destroy_model: a run that predicts with the model it has
-   just trained gets that model, whatever another training of the name
-   puts in place meanwhile.  Returns 0, or -1 after the line naming the
-   file that failed ("Not enough memory" when the read back could not be
-   allocated, the files then in place): neither file changed, unless the
-   model's rename failed after the statistics had been put in place, which
-   the old model still reads.  *read_back is null after a failure. */
+   statistics replace the old ones and the model the old model.  So a reader
+   in any process finds the old pair or the new one, two saves in two
+   processes leave one pair, and a save killed between its two renames leaves
+   the old model beside statistics that still hold its own.  A save that waits
+   longer than the lock's bound (platform.h) for another process fails with
+   "another process holds the lock of <base_name>" and changes neither file.
+   With read_back (else null) the model is read back from the very bytes
+   saved, under the same hold of the name's lock, and written to *read_back,
+   which the caller releases with svm_free_and_destroy_model: a run that
+   predicts with the model it has just trained gets that model, whatever
+   another training of the name puts in place meanwhile.  Returns 0, or -1
+   after the line naming the file that failed ("Not enough memory" when the
+   read back could not be allocated, the files then in place): neither file
+   changed, unless the model's rename failed after the statistics had been put
+   in place, which the old model still reads.  *read_back is null after a
+   failure. */
 int model_file_save_with_statistics(const struct model_pair_files *files,
                                     const struct svm_model *model,
                                     const struct scaling_statistics *statistics,

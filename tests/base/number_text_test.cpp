@@ -109,7 +109,8 @@ std::vector<double> table_values()
     const int ranges[][2] = {{-3, 3}, {-1, 1}, {-8, 7}, {-30, -8}};
     for (const auto &range : ranges)
         for (int i = 0; i < 250000; i++) {
-            double decade = std::pow(10.0, range[0] + (int)(random.next() % (uint64_t)(range[1] - range[0] + 1)));
+            uint64_t decades = (uint64_t)(range[1] - range[0] + 1);
+            double decade = std::pow(10.0, range[0] + (int)(random.next() % decades));
             double value = (1.0 + 9.0 * random.unit()) * decade;
             values.push_back(random.next() & 1 ? -value : value);
         }
@@ -289,9 +290,11 @@ std::string formatted(const char *format, ...)
 
 TEST(NumberText, TextFormatWritesTheLibrarysFormatsAndRefusesOthers)
 {
-    EXPECT_EQ("29:1 2.5 -1.25e-05 text 100% ab|", formatted("%d %g %g %s 100%% %.*s|", 1, 2.5, -1.25e-5, "text", 2, "abcdef"));
+    EXPECT_EQ("29:1 2.5 -1.25e-05 text 100% ab|",
+              formatted("%d %g %g %s 100%% %.*s|", 1, 2.5, -1.25e-5, "text", 2, "abcdef"));
     EXPECT_EQ("27:0.037037037037037035 1:0.2 ", formatted("%.17g %d:%.8g ", 1.0 / 27, 1, 0.2));
-    EXPECT_EQ("25:1199145600,-7,0.500000,-2", formatted("%10.0f,%d,%f,%g", 1199145600.0, -7, 0.5, -2.0));
+    EXPECT_EQ("25:1199145600,-7,0.500000,-2",
+              formatted("%10.0f,%d,%f,%g", 1199145600.0, -7, 0.5, -2.0));
     EXPECT_EQ("10:       nan", formatted("%10.0f", std::nan("")));
     // A precision that stops before the end of a text that has none.
     const char unterminated[3] = {'a', 'b', 'c'};
