@@ -1,7 +1,9 @@
 # exp from Debian's musl source package (Arm's 2018 implementation, the
 # algorithm that glibc's exp uses too), compiled from the checked tarball as
-# it stands, in two builds, two C functions that barsvm_musl_exp_sources()
-# below compiles into a target:
+# it stands, in two builds, two C functions (each musl's exp inlined into an
+# entry of cmake/musl/entry.h, which on 32-bit x86 takes and returns its
+# double in an SSE register) that barsvm_musl_exp_sources() below compiles
+# into a target:
 #   double barsvm_musl_exp_fma(double);    contracted into fused
 #       multiply-adds, as glibc's build for CPUs with FMA and AVX2 is;
 #   double barsvm_musl_exp_plain(double);  every operation rounded, as
@@ -36,7 +38,7 @@ barsvm_debian_source(musl ${BARSVM_MUSL_TARBALL} ${BARSVM_MUSL_SHA256}
 set(musl_math_dir ${musl_source_dir}/src/math)
 foreach(build fma plain)
   file(CONFIGURE OUTPUT ${musl_download_dir}/exp_${build}.c
-    CONTENT "#include \"${musl_math_dir}/exp.c\"\n")
+    CONTENT "#include \"${musl_math_dir}/exp.c\"\n#include \"${PROJECT_SOURCE_DIR}/cmake/musl/entry.h\"\n")
 endforeach()
 function(barsvm_musl_exp_sources target)
   set(sources
@@ -55,8 +57,10 @@ function(barsvm_musl_exp_sources target)
     COMPILE_OPTIONS "${options}"
     INCLUDE_DIRECTORIES "${musl_source_dir}/src/internal;${musl_source_dir}/arch/generic")
   set_property(SOURCE ${musl_download_dir}/exp_fma.c TARGET_DIRECTORY ${target} APPEND PROPERTY
-    COMPILE_OPTIONS -DBARSVM_MUSL_EXP=barsvm_musl_exp_fma -mfma -ffp-contract=fast)
+    COMPILE_OPTIONS -DBARSVM_MUSL_EXP=barsvm_musl_exp_fma
+      -DBARSVM_MUSL_EXP_BODY=barsvm_musl_exp_fma_body -mfma -ffp-contract=fast)
   set_property(SOURCE ${musl_download_dir}/exp_plain.c TARGET_DIRECTORY ${target} APPEND PROPERTY
-    COMPILE_OPTIONS -DBARSVM_MUSL_EXP=barsvm_musl_exp_plain -ffp-contract=off)
+    COMPILE_OPTIONS -DBARSVM_MUSL_EXP=barsvm_musl_exp_plain
+      -DBARSVM_MUSL_EXP_BODY=barsvm_musl_exp_plain_body -ffp-contract=off)
 endfunction()
 

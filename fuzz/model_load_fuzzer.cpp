@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -29,12 +30,11 @@ void fail(const char *what)
 
 int checked(const std::string &name)
 {
-    FILE *file = std::fopen(name.c_str(), "rb");
-    if (file == nullptr)
+    std::ifstream file(name, std::ios::binary);
+    if (!file)
         fail("the model file cannot be opened");
-    int sound = model_check(file);
-    std::fclose(file);
-    return sound;
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return model_check(bytes.data(), bytes.size());
 }
 
 }  // namespace

@@ -288,8 +288,10 @@ extern "C" {
  *     4. the training rows are scaled and checked (".rg1"), the model is
  *        trained, checked and saved (".scl", then ".mod")
  *     5. the model is loaded (under 2 and 4 with its ".scl", which then
- *        scales the prediction rows), the rows are checked (".rg2"), they
- *        are predicted and prediction_buffer is filled
+ *        scales the prediction rows; in mode 3 the model read back from
+ *        the bytes that stage 4 saved, with the statistics saved beside
+ *        it), the rows are checked (".rg2"), they are predicted and
+ *        prediction_buffer is filled
  *     6. the report ".out"
  *     7. the export files: ".csv", or ".trn" and then ".tst"
  *
@@ -341,6 +343,9 @@ extern "C" {
  *     can't write file NAME        a write, flush, close or rename that
  *                                  failed after the file was created, as on
  *                                  a full disk; the old file stays
+ *     another process holds the lock of BASE_NAME
+ *                                  under scaling 2 and 4, the ".lck" held
+ *                                  by another process for 5 s (below)
  *     no training rows             history_bars = horizon + 2
  *     NAME is null                 an array that the run needs
  *     point_size must be a positive finite number
@@ -432,11 +437,14 @@ extern "C" {
  *     "nSV = 100, nBSV = 80" and, for rows of one class only, a warning
  *     that points to libsvm's README); the library writes nothing else
  *     there, and a failure is one line on stderr.
- *   - Numbers are written and read with "." as the decimal point whatever
- *     locale the process or the calling thread uses: during the call the
- *     calling thread works in the "C" locale (on POSIX through uselocale,
- *     restored before the call returns), and nothing in the library
- *     changes the process locale.
+ *   - Numbers are written and read by the library's own conversions, with
+ *     the bytes that ISO C's printf writes in the "C" locale and the
+ *     values that its strtod reads.  They read no locale, so "." is the
+ *     decimal point whatever locale the process or the calling thread
+ *     uses, and they take no lock (the C runtime's conversions of
+ *     floating-point numbers, which the library does not use, take one
+ *     of the whole process in the DLL).  Nothing in the library changes
+ *     a locale.
  *   - Floating-point state: a call computes in one state whatever the host
  *     left on its thread (rounding toward zero or upward, the x87 unit at
  *     24-bit precision as graphics libraries set it, denormals flushed to
@@ -465,13 +473,23 @@ extern "C" {
  *     model's own statistics, two trainings at once leave one matching
  *     pair, and a training killed at any point leaves a pair that predicts
  *     (the old one, or the new one).  The system releases the lock of a
- *     killed process.  Training and prediction run outside both locks.  On
- *     Windows a model is read with read, write and delete sharing, and a
- *     replace that meets a reader is retried for up to 2 s, so a training
- *     in one process and a prediction in another do not make each other
- *     fail.
+ *     killed process.  A call waits for another process's lock for 5 s at
+ *     most (a save or a read holds it for milliseconds): then it stops
+ *     with "another process holds the lock of BASE_NAME" and -1, the
+ *     model and its ".scl" as they were and prediction_buffer untouched,
+ *     so a training stopped or stuck inside the lock costs the others 5 s
+ *     a call.  Training and prediction run outside both locks.  Run mode
+ *     3 reads its model back from the bytes that it saved, before they
+ *     replace the old file, and loads them under the same hold of the
+ *     name's lock: it predicts with its own model (and, under 2 and 4,
+ *     the statistics saved beside it) even while another training of the
+ *     name replaces the file.  On Windows a model is read with read,
+ *     write and delete sharing, and a replace that meets a reader is
+ *     retried for up to 2 s, so a training in one process and a
+ *     prediction in another do not make each other fail.
  *   - Calls on different threads share nothing but the files whose names
- *     they share.
+ *     they share: calls on different base names save, load, write and
+ *     read their files at the same time.
  *   - Threads: a long training or prediction runs on several threads
  *     that start inside the call and are joined before it returns; none
  *     is left after a call, so the library may be unloaded between

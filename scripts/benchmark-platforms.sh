@@ -8,6 +8,18 @@
 # each platform, and the median over the rounds of the DLL's time as a
 # ratio of Linux's in the same round: the machine's load drifts, and a
 # round's two programs meet the same load.
+#
+# Then the calls of many host threads at once, as a host with one script
+# per chart makes them (benchmarks/threads_timing.cpp): 1, 8 and 64
+# threads, each on a base name of its own, calling run mode 3 on
+# THREADS_BARS bars (1,000 by default) for THREADS_SECONDS seconds (10 by
+# default), on each platform in turn; printed are the calls per second,
+# the CPU seconds per wall second, the longest call, and the DLL's rate at
+# 8 threads as a multiple of its own at 1 and at 64 threads as a fraction
+# of Linux's.  Each call writes and reads its files: under Wine every
+# open, close, rename and lock is a request to the one Wine server, which
+# bounds the rate of small calls from many threads; larger calls
+# (THREADS_BARS=5000) show the library's own scaling.
 #   scripts/benchmark-platforms.sh [ROWS [ROUNDS [REPETITIONS]]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,12 +27,14 @@ rows=${1:-5000}
 rounds=${2:-9}
 repetitions=${3:-3}
 export BARSVM_THREADS=${BARSVM_THREADS:-1}
+threads_bars=${THREADS_BARS:-1000}
+threads_seconds=${THREADS_SECONDS:-10}
 
 scripts/install-deps.sh main tests windows
 cmake --preset benchmark >/dev/null
-cmake --build --preset benchmark -j "$(nproc)" --target platform_timing
+cmake --build --preset benchmark -j "$(nproc)" --target platform_timing threads_timing
 cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$(nproc)" --target platform_timing
+cmake --build --preset windows -j "$(nproc)" --target platform_timing threads_timing
 
 scratch=$(mktemp -d)
 wine_prefix="$PWD/build/windows/wine"
@@ -29,15 +43,19 @@ wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 # that is up already serves as well).
 WINEPREFIX="$wine_prefix" "$wineserver" -p </dev/null >/dev/null 2>&1 || true
 trap 'WINEPREFIX="$wine_prefix" "$wineserver" -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
-mkdir "$scratch/linux" "$scratch/windows"
+mkdir "$scratch/linux" "$scratch/windows" "$scratch/threads"
+
+# A Windows program of build/windows/bin under the Wine server above.
+under_wine() {
+    (cd build/windows/bin && WINEPREFIX="$wine_prefix" WINEDEBUG=-all \
+        WINEDLLOVERRIDES=mscoree,mshtml= wine "$@") | tr -d '\r'
+}
 
 for ((round = 1; round <= rounds; round++)); do
     build/bench/benchmarks/platform_timing "$scratch/linux" "$rows" "$repetitions" \
         | sed -n "s/^timing /$round linux /p" >>"$scratch/times"
-    (cd build/windows/bin && WINEPREFIX="$wine_prefix" WINEDEBUG=-all \
-        WINEDLLOVERRIDES=mscoree,mshtml= wine platform_timing.exe "$scratch/windows" \
-        "$rows" "$repetitions") | tr -d '\r' | sed -n "s/^timing /$round windows /p" \
-        >>"$scratch/times"
+    under_wine platform_timing.exe "$scratch/windows" "$rows" "$repetitions" \
+        | sed -n "s/^timing /$round windows /p" >>"$scratch/times"
 done
 
 # The median of the numbers on standard input.
@@ -69,3 +87,26 @@ for kind in training prediction; do
         "$(seconds_of $kind windows 4 | median)" "$(seconds_of $kind windows 5 | median)" \
         "$(round_ratio $kind 4)" "$(round_ratio $kind 5)"
 done
+
+# Many threads at once: "threads N calls C wall W cpu U longest L" of each
+# platform and thread count.
+for threads in 1 8 64; do
+    build/bench/benchmarks/threads_timing "$scratch/threads" $threads "$threads_seconds" \
+        "$threads_bars" | sed -n "s/^threads /linux /p" >>"$scratch/threads.txt"
+    rm -rf "$scratch/threads"/*
+    under_wine threads_timing.exe "$scratch/threads" $threads "$threads_seconds" \
+        "$threads_bars" | sed -n "s/^threads /windows /p" >>"$scratch/threads.txt"
+    rm -rf "$scratch/threads"/*
+done
+# The calls per second of a platform and thread count.
+rate_of() {
+    awk -v p="$1" -v t="$2" '$1 == p && $2 == t {print $4 / $6}' "$scratch/threads.txt"
+}
+echo
+echo "host threads at once, each on its own base name: $threads_bars bars, run mode 3, $threads_seconds s"
+printf '%-8s %-8s %12s %14s %12s %8s\n' platform threads calls_per_s cpu_per_wall longest_s failed
+awk '{printf "%-8s %-8s %12.1f %14.2f %12.3f %8d\n", $1 == "windows" ? "dll" : $1, $2, $4 / $6, $8 / $6, $10, $12}' \
+    "$scratch/threads.txt"
+awk -v one="$(rate_of windows 1)" -v eight="$(rate_of windows 8)" \
+    -v dll="$(rate_of windows 64)" -v linux="$(rate_of linux 64)" \
+    'BEGIN {printf "dll: 8 threads %.2f times 1 thread; 64 threads %.2f of the rate on linux\n", eight / one, dll / linux}'

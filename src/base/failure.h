@@ -24,6 +24,7 @@
     XX(IS_NULL, "%s is null")                                                                \
     XX(LIBSVM_REFUSAL, "%s")                                                                 \
     XX(MODEL_WOULD_NOT_LOAD, "the trained model would not load; %s left as it was")          \
+    XX(LOCK_HELD, "another process holds the lock of %s")                                    \
     XX(ROW_NOT_FINITE, "training row %d holds a value that is not finite")                   \
     XX(ROW_TOO_LARGE, "training row %d is too large for the RBF kernel")                     \
     XX(BAR_TOO_LARGE, "bar %d: the scaled features are too large for the RBF kernel")        \

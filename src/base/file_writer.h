@@ -51,7 +51,9 @@ int file_writer_begin_by_name(struct file_writer *writer, const char *file_name,
                               const char *shown_name);
 
 /* Formatted and plain text into the temporary file; a failure is kept for
-   file_writer_commit, and writes after one are skipped. */
+   file_writer_commit, and writes after one are skipped.  Numbers are
+   written by base/number_text.h, without the C library's lock and locale,
+   for the directives that it takes. */
 void file_writer_printf(struct file_writer *writer, const char *format, ...)
 #ifdef __GNUC__
     __attribute__((format(printf, 2, 3)))

@@ -2,7 +2,6 @@
    its stages. */
 #include "barsvm.h"
 
-#include "platform/platform.h"
 #include "base/failure.h"
 #include "driver/export_files.h"
 #include "driver/file_name.h"
@@ -14,6 +13,7 @@
 #include "model/model_file.h"
 #include "model/prediction.h"
 #include "model/training.h"
+#include "platform/platform.h"
 #include "scaling/scaling.h"
 
 #include <math.h>
@@ -99,59 +99,53 @@ int scale_rows(const struct scaling_statistics *statistics, const char *rows_nam
     return 0;
 }
 
-/* Loads the model of base_name, under scaling methods 2 and 4 with the
-   statistics of its training run, which then scale the prediction rows;
-   null after the line on stderr when either cannot be had or the rows
-   cannot be scaled with them. */
-struct svm_model *model_load(struct run_data *data, const struct run_options *options)
+/* Loads the model of base_name into *model, under scaling methods 2 and 4
+   with the statistics of its training run into *statistics: 0, or -1 after
+   the line on stderr with nothing to release. */
+int model_load(const struct run_options *options, struct svm_model **model,
+               struct scaling_statistics *statistics)
 {
     char model_file[FILE_NAME_SIZE], statistics_file[FILE_NAME_SIZE], lock_file[FILE_NAME_SIZE];
     file_name_make(model_file, options->base_name, ".mod");
     file_name_make(statistics_file, options->base_name, ".scl");
     file_name_make(lock_file, options->base_name, ".lck");
-    const struct model_pair_files files = {model_file, statistics_file, lock_file};
-    int with_statistics = scaling_uses_training_statistics(options->scaling_method);
-    struct svm_model *model;
-    struct scaling_statistics statistics;
-    int loaded = with_statistics
+    const struct model_pair_files files = {options->base_name, model_file, statistics_file,
+                                           lock_file};
+    int loaded = scaling_uses_training_statistics(options->scaling_method)
                      ? model_file_load_with_statistics(&files, options->scaling_method,
-                                                       FEATURE_COUNT, &model, &statistics)
-                     : model_file_load(model_file, &model);
-    if (loaded == MODEL_FILE_NO_MEMORY) {
-        failure_report(FAILURE_NO_MEMORY);
-        return NULL;
-    }
-    if (loaded != 0) {
-        failure_report_about(FAILURE_CANNOT_OPEN, loaded == MODEL_FILE_STATISTICS_REFUSED
-                                                      ? statistics_file
-                                                      : model_file);
-        return NULL;
-    }
-    int scaled = 0;
-    if (with_statistics) {
-        char range_file[FILE_NAME_SIZE];
-        file_name_make(range_file, options->base_name, ".rg2");
-        scaled = scale_rows(&statistics, "training", data->prediction_matrix,
-                            data->prediction_rows, 0, options->extra_output, range_file);
-        scaling_statistics_free(&statistics);
-    } else if (!scales_by_own_rows(options->scaling_method)) {
-        /* Rows that no method scales. */
-        scaled = scaled_rows_check(data->prediction_matrix, data->prediction_rows, 0);
-    }
-    if (scaled != 0)
-        svm_free_and_destroy_model(&model);
-    return model;
+                                                       FEATURE_COUNT, model, statistics)
+                     : model_file_load(model_file, model);
+    if (loaded == MODEL_FILE_NO_MEMORY)
+        return failure_report(FAILURE_NO_MEMORY);
+    if (loaded == MODEL_FILE_LOCK_HELD)
+        return failure_report_about(FAILURE_LOCK_HELD, options->base_name);
+    if (loaded != 0)
+        return failure_report_about(FAILURE_CANNOT_OPEN, loaded == MODEL_FILE_STATISTICS_REFUSED
+                                                             ? statistics_file
+                                                             : model_file);
+    return 0;
 }
 
-/* Predicts every prediction row with the model of base_name, releases the
-   model and copies the predictions to the host; prediction_buffer is
+/* Predicts every prediction row with model and copies the predictions to
+   the host, under scaling methods 2 and 4 after scaling the rows with
+   statistics, the model's own; releases both.  prediction_buffer is
    untouched on a failure. */
-int predict_from_model_file(struct run_data *data, const struct run_options *options)
+int predict_with(struct run_data *data, const struct run_options *options,
+                 struct svm_model *model, struct scaling_statistics *statistics)
 {
-    struct svm_model *model = model_load(data, options);
-    if (model == NULL)
-        return -1;
-    int result = predict1(data->prediction_rows, FEATURE_COUNT, data->prediction_vector,
+    int result = 0;
+    if (scaling_uses_training_statistics(options->scaling_method)) {
+        char range_file[FILE_NAME_SIZE];
+        file_name_make(range_file, options->base_name, ".rg2");
+        result = scale_rows(statistics, "training", data->prediction_matrix,
+                            data->prediction_rows, 0, options->extra_output, range_file);
+        scaling_statistics_free(statistics);
+    } else if (!scales_by_own_rows(options->scaling_method)) {
+        /* Rows that no method scales. */
+        result = scaled_rows_check(data->prediction_matrix, data->prediction_rows, 0);
+    }
+    if (result == 0)
+        result = predict1(data->prediction_rows, FEATURE_COUNT, data->prediction_vector,
                           data->prediction_matrix, model);
     svm_free_and_destroy_model(&model);
     if (result != 0)
@@ -163,8 +157,12 @@ int predict_from_model_file(struct run_data *data, const struct run_options *opt
 /* Scales the training rows with their own statistics, trains and saves the
    model.  Under scaling methods 2 and 4 the statistics are saved beside the
    model, so that the rows of a later prediction run are scaled with the
-   very numbers that the model was trained with. */
-int scale_and_train(struct run_data *data, const struct run_options *options)
+   very numbers that the model was trained with.  With read_back (run mode
+   3, else null) *read_back gets the model read back from the bytes saved
+   and, under 2 and 4, *kept the statistics saved beside it, for the
+   caller's prediction to release; both are left unset after a failure. */
+int scale_and_train(struct run_data *data, const struct run_options *options,
+                    struct svm_model **read_back, struct scaling_statistics *kept)
 {
     struct scaling_statistics statistics;
     char range_file[FILE_NAME_SIZE], model_file[FILE_NAME_SIZE], statistics_file[FILE_NAME_SIZE],
@@ -173,18 +171,22 @@ int scale_and_train(struct run_data *data, const struct run_options *options)
     file_name_make(model_file, options->base_name, ".mod");
     file_name_make(statistics_file, options->base_name, ".scl");
     file_name_make(lock_file, options->base_name, ".lck");
-    const struct model_pair_files files = {model_file, statistics_file, lock_file};
+    const struct model_pair_files files = {options->base_name, model_file, statistics_file,
+                                           lock_file};
     if (statistics_take(&statistics, data->training_matrix, data->training_rows,
                         options->scaling_method) != 0)
         return -1;
     int result = scale_rows(&statistics, "training", data->training_matrix, data->training_rows,
                             options->horizon, options->extra_output, range_file);
+    int saved = scaling_uses_training_statistics(options->scaling_method);
     if (result == 0)
         result = svm_create_model_with_statistics(
             data->label_vector, data->training_matrix, FEATURE_COUNT, data->training_rows,
-            &files, options->svm_c, options->svm_gamma,
-            scaling_uses_training_statistics(options->scaling_method) ? &statistics : NULL);
-    scaling_statistics_free(&statistics);
+            &files, options->svm_c, options->svm_gamma, saved ? &statistics : NULL, read_back);
+    if (result == 0 && read_back != NULL && saved)
+        *kept = statistics;
+    else
+        scaling_statistics_free(&statistics);
     return result;
 }
 
@@ -230,9 +232,10 @@ int run(struct run_data *data, const struct run_options *options)
 
     /* 3. Under scaling methods 1 and 3 the prediction rows take their own
        statistics; under 2 and 4 those that the training run saved beside
-       its model, as it loads in stage 5 (run mode 3 too, which predicts
-       from the files that it has just written); rows that no method
-       scales are checked there too.  base_name was checked to fit every
+       its model, with the model in stage 5 (in run mode 3 the model read
+       back from the bytes that the training has just saved, and the
+       statistics saved beside it); rows that no method scales are checked
+       there too.  base_name was checked to fit every
        file name of the run. */
     if (predicts(run_mode) && scales_by_own_rows(options->scaling_method)) {
         char range_file[FILE_NAME_SIZE];
@@ -248,11 +251,18 @@ int run(struct run_data *data, const struct run_options *options)
             return -1;
     }
     /* 4. Training. */
-    if (trains(run_mode) && scale_and_train(data, options) != 0)
+    struct svm_model *model = NULL;
+    struct scaling_statistics statistics;
+    if (trains(run_mode) &&
+        scale_and_train(data, options, predicts(run_mode) ? &model : NULL, &statistics) != 0)
         return -1;
     /* 5. Prediction. */
-    if (predicts(run_mode) && predict_from_model_file(data, options) != 0)
-        return -1;
+    if (predicts(run_mode)) {
+        if (!trains(run_mode) && model_load(options, &model, &statistics) != 0)
+            return -1;
+        if (predict_with(data, options, model, &statistics) != 0)
+            return -1;
+    }
 
     /* 6. Report. */
     if (predicts(run_mode) && options->extra_output == BARSVM_OUTPUT_REPORT &&
@@ -292,23 +302,15 @@ extern "C" BARSVM_API int BARSVM_CALL Example5(
        host left on its thread, and gives the host's back on every way out. */
     struct fpu_state host_state;
     fpu_state_enter(&host_state);
-    /* Every number that the run writes or reads has a "." for its decimal
-       point, whatever the host's locale. */
-    struct c_locale_scope locale;
     int result;
-    if (c_locale_enter(&locale) != 0) {
+    /* The model functions catch libsvm's allocation failures; nothing else
+       that might throw may reach the host either. */
+    try {
+        result = run(&data, &options);
+    } catch (...) {
         result = failure_report(FAILURE_NO_MEMORY);
-    } else {
-        /* The model functions catch libsvm's allocation failures; nothing
-           else that might throw may reach the host either. */
-        try {
-            result = run(&data, &options);
-        } catch (...) {
-            result = failure_report(FAILURE_NO_MEMORY);
-        }
-        run_data_free(&data);
-        c_locale_leave(&locale);
     }
+    run_data_free(&data);
     fpu_state_leave(&host_state);
     return result;
 }

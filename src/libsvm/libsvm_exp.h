@@ -9,15 +9,37 @@
 #ifndef BARSVM_LIBSVM_LIBSVM_EXP_H
 #define BARSVM_LIBSVM_LIBSVM_EXP_H
 
-/* e to the power x, from the build for this CPU.  The build is chosen at
-   the first call of the process and kept: the one state that this adds
-   to the library, a pointer set once and then only read. */
-double libsvm_exp(double x);
+/* The builds take their argument and return their value in an SSE
+   register on 32-bit x86 too, where the C convention passes a double on
+   the stack and returns it on the x87 stack: two trips through memory in
+   each of the millions of calls of a training or prediction. */
+#if defined(__i386__)
+#define LIBSVM_EXP_CALL __attribute__((sseregparm))
+#else
+#define LIBSVM_EXP_CALL
+#endif
+
+typedef double libsvm_exp_function(double x) LIBSVM_EXP_CALL;
 
 /* The two builds: contracted into fused multiply-adds, for CPUs with FMA
    and AVX2 (glibc's choice there); and every operation rounded on its own,
    for the others. */
-extern "C" double barsvm_musl_exp_fma(double x);
-extern "C" double barsvm_musl_exp_plain(double x);
+extern "C" double barsvm_musl_exp_fma(double x) LIBSVM_EXP_CALL;
+extern "C" double barsvm_musl_exp_plain(double x) LIBSVM_EXP_CALL;
+
+/* The build for this CPU, by glibc's rule. */
+libsvm_exp_function *libsvm_exp_for_this_cpu(void);
+
+/* e to the power x, from the build for this CPU, inline at each call of
+   libsvm's.  The build is chosen at the first call of the process and
+   kept: the one state that this adds to the library, a pointer set once
+   and then only read.  C++ runs a function's static initialiser once, and
+   a thread that calls meanwhile waits until it is done, so no thread ever
+   reads the pointer unset or half set. */
+inline double libsvm_exp(double x)
+{
+    static libsvm_exp_function *const chosen = libsvm_exp_for_this_cpu();
+    return chosen(x);
+}
 
 #endif

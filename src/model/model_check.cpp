@@ -1,17 +1,20 @@
 #include "model/model_check.h"
 
+#include "base/number_text.h"
+
 #include <svm.h>
 
 #include <limits.h>
 #include <math.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 namespace {
 
 /* Longer than any key, name or number that svm_save_model prints. */
-enum { TOKEN_SIZE = 64, READ_BLOCK = 4096 };
+enum { TOKEN_SIZE = 64 };
 
 /* Each class has its own label, one of the three a prediction may return
    (buy, sell and none), so a model has at most three classes. */
@@ -66,23 +69,17 @@ struct header {
     long long nr_sv_sum;
 };
 
-/* The file read a block at a time; getc, which locks the stream for each
-   character, made the whole check about 1.4 times slower. */
+/* The bytes of the file and the position in them. */
 struct reader {
-    FILE *file;
+    const unsigned char *bytes;
     size_t position, length;
-    unsigned char block[READ_BLOCK];
 };
 
 int next_char(struct reader *in)
 {
-    if (in->position == in->length) {
-        in->length = fread(in->block, 1, sizeof in->block, in->file);
-        in->position = 0;
-        if (in->length == 0)
-            return EOF;
-    }
-    return in->block[in->position++];
+    if (in->position == in->length)
+        return EOF;
+    return in->bytes[in->position++];
 }
 
 /* Steps back over the character that next_char has just returned. */
@@ -185,13 +182,14 @@ int has_number_syntax(const char *text)
 }
 
 /* A number of that syntax whose value, as libsvm's strtod and scanf will
-   convert it, is finite: "1e999" is as unusable as "inf". */
+   convert it (libsvm_stdio.h), is finite: "1e999" is as unusable as
+   "inf". */
 int parse_number(const char *text, double *value)
 {
     if (!has_number_syntax(text))
         return 0;
     char *end;
-    *value = strtod(text, &end);
+    *value = number_parse(text, &end);
     return *end == '\0' && isfinite(*value);
 }
 
@@ -371,12 +369,12 @@ int read_sv_line(struct reader *in, long long coefficients, long long *nodes)
 
 }  // namespace
 
-int model_check(FILE *file)
+int model_check(const char *bytes, size_t length)
 {
     struct reader in;
-    in.file = file;
+    in.bytes = (const unsigned char *)bytes;
     in.position = 0;
-    in.length = 0;
+    in.length = length;
     struct header h;
     memset(&h, 0, sizeof h);
     h.svm_type = -1;

@@ -3,10 +3,10 @@
 #ifndef BARSVM_MODEL_MODEL_CHECK_H
 #define BARSVM_MODEL_MODEL_CHECK_H
 
-#include <stdio.h>
+#include <stddef.h>
 
-/* 1 when the file, read from its current position to its end, is a model
-   that svm_load_model reads completely and that svm_predict can use with
+/* 1 when the length bytes of a file are a model that svm_load_model reads
+   completely and that svm_predict can use with
    our dense node rows to predict one of the labels 1, -1 and -2; 0
    otherwise.
 
@@ -28,8 +28,8 @@
    whose values are finite as libsvm converts them, so "1e999" is refused
    like "inf".  Any of the four feature kernels is accepted, so a model that
    svm-train made from an exported ".trn" file loads as well.  Numbers are
-   converted with strtod, which reads them in the calling thread's locale:
-   the caller holds the "C" locale, as a run does. */
-int model_check(FILE *file);
+   converted as libsvm's loader converts them, by number_parse
+   (base/number_text.h), in no locale. */
+int model_check(const char *bytes, size_t length);
 
 #endif

@@ -4,11 +4,13 @@
  * so that saves and loads of other models go on at the same time.  libsvm's
  * loader keeps its line buffer per thread (cmake/libsvm-patches) and parses
  * with a strtok of the thread's own (libsvm_stdio.h), so loads on several
- * threads do not meet.  Both run with the calling thread in the "C" locale
- * (c_locale_enter); libsvm's own switch of the process locale is made a
- * no-op (libsvm_stdio.h).  The rename that ends a save is inside the lock
- * too.  A load reads the file into memory first, and the check and libsvm's
- * loader then read those bytes.  The statistics file beside a model
+ * threads do not meet.  Its numbers are written and read by the library's
+ * own number text (libsvm_stdio.h), in no locale, and libsvm's own switch
+ * of the process locale is made a no-op.  The rename that ends a save is
+ * inside the lock too, and so is the load of the model read back from the
+ * bytes just saved, for a run that predicts with it.  A load reads the file
+ * into memory first, and the check and libsvm's loader then read those
+ * bytes, with no stream in between.  The statistics file beside a model
  * (saved_statistics.h) is written and read with it under the lock, the
  * model's bytes read under the lock as well, so that the threads of a
  * process always find a model with its own statistics; the pair's lock
@@ -40,24 +42,6 @@
 #include <new>
 
 namespace {
-
-/* The check of a saved model before it replaces the earlier one, with the
-   name of its temporary file: 1 when a load would accept it and it may be
-   put in place.  A refusal writes its own line. */
-int saved_model_accepted(const char *temp_name, const char *model_file)
-{
-    errno = 0;
-    FILE *file = file_stream_open(temp_name, "rb");
-    if (file == NULL) {
-        failure_report_file(FAILURE_CANNOT_WRITE, model_file, errno);
-        return 0;
-    }
-    int sound = model_check(file);
-    fclose(file);
-    if (!sound)
-        failure_report_about(FAILURE_MODEL_WOULD_NOT_LOAD, model_file);
-    return sound;
-}
 
 /* The section of the statistics file in place that belongs to the model in
    place, so that the new statistics file keeps it: 0 with *held (to free)
@@ -102,9 +86,12 @@ int pair_replace(struct file_writer *model_writer, const struct model_pair_files
 {
     struct process_lock lock;
     errno = 0;
-    if (process_lock_acquire(&lock, files->lock, 1) != 0) {
+    int locked = process_lock_acquire(&lock, files->lock, 1);
+    if (locked != 0) {
         int error = errno;
         file_writer_abort(model_writer);
+        if (locked == PROCESS_LOCK_HELD)
+            return failure_report_about(FAILURE_LOCK_HELD, files->base_name);
         return failure_report_file(FAILURE_CANNOT_OPEN, files->lock, error);
     }
     char *held;
@@ -123,40 +110,17 @@ int pair_replace(struct file_writer *model_writer, const struct model_pair_files
     return result;
 }
 
-/* libsvm writes the model by name, to the writer's temporary file; it
-   checks its own writes and its fclose.  Statistics, when there are any,
-   are saved for the model as written and put in place before it. */
-int save_locked(const struct model_pair_files *files, const struct svm_model *model,
-                const struct scaling_statistics *statistics)
-{
-    struct file_writer writer;
-    if (file_writer_begin_by_name(&writer, files->model, files->model) != 0)
-        return -1;
-    errno = 0;
-    if (svm_save_model(writer.temp_name, model) != 0)
-        return file_writer_fail(&writer);
-    if (!saved_model_accepted(writer.temp_name, files->model)) {
-        file_writer_abort(&writer);
-        return -1;
-    }
-    if (statistics == NULL)
-        return file_writer_commit(&writer);
-    unsigned long long fingerprint;
-    errno = 0;
-    if (model_fingerprint_of_file(writer.temp_name, &fingerprint) != 0)
-        return file_writer_fail(&writer);
-    return pair_replace(&writer, files, fingerprint, statistics);
-}
-
-/* libsvm's loader over stream, which is checked already; its blocks are
-   released when an allocation fails and kept with the model otherwise. */
-int libsvm_load(const char *model_file, FILE *stream, struct svm_model **model)
+/* libsvm's loader over the length bytes at bytes, which are checked
+   already; its blocks are released when an allocation fails and kept with
+   the model otherwise. */
+int libsvm_load(const char *model_file, const char *bytes, size_t length,
+                struct svm_model **model)
 {
     *model = NULL;
     struct libsvm_record record;
     if (libsvm_record_begin(&record, NULL) != 0)
         return MODEL_FILE_NO_MEMORY;
-    struct libsvm_input input = {stream, NULL};
+    struct libsvm_input input = {bytes, length, 0, NULL};
     struct libsvm_input *input_before;
     if (libsvm_input_set(&input, &input_before) != 0) {
         libsvm_record_end(&record);
@@ -178,19 +142,63 @@ int libsvm_load(const char *model_file, FILE *stream, struct svm_model **model)
     return result;
 }
 
-/* The check and the load read bytes through one stream. */
+/* The check and the load read the same bytes. */
 int load_locked(const char *model_file, const char *bytes, size_t length,
                 struct svm_model **model)
 {
-    FILE *stream = memory_stream_open(bytes, length);
-    if (stream == NULL)
-        return length == 0 ? MODEL_FILE_REFUSED : MODEL_FILE_NO_MEMORY;
-    int result = MODEL_FILE_REFUSED;
-    if (model_check(stream)) {
-        rewind(stream);
-        result = libsvm_load(model_file, stream, model);
+    *model = NULL;
+    if (!model_check(bytes, length))
+        return MODEL_FILE_REFUSED;
+    return libsvm_load(model_file, bytes, length, model);
+}
+
+/* libsvm writes the model by name, to the writer's temporary file; it
+   checks its own writes and its fclose.  The temporary file, which no
+   other call writes, is then read once: its bytes are checked as a load
+   would check them, give the fingerprint that the statistics are saved
+   for (they are put in place before the model), and, with read_back, are
+   loaded into *read_back once the model is in place, all under the
+   caller's hold of the name's lock: a training of the same name on another
+   thread or in another process may replace the file at once, but not the
+   model read back. */
+int save_locked(const struct model_pair_files *files, const struct svm_model *model,
+                const struct scaling_statistics *statistics, struct svm_model **read_back)
+{
+    struct file_writer writer;
+    if (file_writer_begin_by_name(&writer, files->model, files->model) != 0)
+        return -1;
+    errno = 0;
+    if (svm_save_model(writer.temp_name, model) != 0)
+        return file_writer_fail(&writer);
+    char *bytes;
+    size_t length;
+    errno = 0;
+    int read = file_read_all(writer.temp_name, &bytes, &length);
+    if (read != 0) {
+        if (read == FILE_READ_NO_MEMORY)
+            errno = ENOMEM;
+        return file_writer_fail(&writer);
     }
-    fclose(stream);
+    int result;
+    if (!model_check(bytes, length)) {
+        file_writer_abort(&writer);
+        result = failure_report_about(FAILURE_MODEL_WOULD_NOT_LOAD, files->model);
+    } else if (statistics == NULL) {
+        result = file_writer_commit(&writer);
+    } else {
+        struct model_fingerprint fingerprint;
+        model_fingerprint_begin(&fingerprint);
+        model_fingerprint_add(&fingerprint, bytes, length);
+        result = pair_replace(&writer, files, model_fingerprint_end(&fingerprint), statistics);
+    }
+    if (result == 0 && read_back != NULL) {
+        int loaded = load_locked(files->model, bytes, length, read_back);
+        if (loaded != 0)
+            result = loaded == MODEL_FILE_NO_MEMORY
+                         ? failure_report(FAILURE_NO_MEMORY)
+                         : failure_report_about(FAILURE_CANNOT_OPEN, files->model);
+    }
+    free(bytes);
     return result;
 }
 
@@ -202,7 +210,10 @@ int pair_read(const struct model_pair_files *files, char **model_bytes, size_t *
               char **statistics_bytes, size_t *statistics_length)
 {
     struct process_lock lock;
-    int locked = process_lock_acquire(&lock, files->lock, 0) == 0;
+    int acquired = process_lock_acquire(&lock, files->lock, 0);
+    if (acquired == PROCESS_LOCK_HELD)
+        return MODEL_FILE_LOCK_HELD;
+    int locked = acquired == 0;
     int result = 0;
     int read = file_read_all(files->model, model_bytes, model_length);
     if (read != 0) {
@@ -254,21 +265,20 @@ int load_with_statistics_locked(const struct model_pair_files *files, int scalin
 
 int model_file_save(const char *model_file, const struct svm_model *model)
 {
-    const struct model_pair_files files = {model_file, NULL, NULL};
-    return model_file_save_with_statistics(&files, model, NULL);
+    const struct model_pair_files files = {model_file, model_file, NULL, NULL};
+    return model_file_save_with_statistics(&files, model, NULL, NULL);
 }
 
 int model_file_save_with_statistics(const struct model_pair_files *files,
                                     const struct svm_model *model,
-                                    const struct scaling_statistics *statistics)
+                                    const struct scaling_statistics *statistics,
+                                    struct svm_model **read_back)
 {
-    struct c_locale_scope locale;
-    if (c_locale_enter(&locale) != 0)
-        return failure_report(FAILURE_NO_MEMORY);
+    if (read_back != NULL)
+        *read_back = NULL;
     struct model_name_lock *lock = model_name_lock_acquire(files->model);
-    int result = save_locked(files, model, statistics);
+    int result = save_locked(files, model, statistics, read_back);
     model_name_lock_release(lock);
-    c_locale_leave(&locale);
     return result;
 }
 
@@ -280,14 +290,9 @@ int model_file_load(const char *model_file, struct svm_model **model)
     int read = file_read_all(model_file, &bytes, &length);
     if (read != 0)
         return read == FILE_READ_NO_MEMORY ? MODEL_FILE_NO_MEMORY : MODEL_FILE_REFUSED;
-    struct c_locale_scope locale;
-    int result = MODEL_FILE_NO_MEMORY;
-    if (c_locale_enter(&locale) == 0) {
-        struct model_name_lock *lock = model_name_lock_acquire(model_file);
-        result = load_locked(model_file, bytes, length, model);
-        model_name_lock_release(lock);
-        c_locale_leave(&locale);
-    }
+    struct model_name_lock *lock = model_name_lock_acquire(model_file);
+    int result = load_locked(model_file, bytes, length, model);
+    model_name_lock_release(lock);
     free(bytes);
     return result;
 }
@@ -300,13 +305,9 @@ int model_file_load_with_statistics(const struct model_pair_files *files, int sc
     statistics->field_count = 0;
     for (int k = 0; k < SCALING_FIELDS_MAX; k++)
         statistics->fields[k] = NULL;
-    struct c_locale_scope locale;
-    if (c_locale_enter(&locale) != 0)
-        return MODEL_FILE_NO_MEMORY;
     struct model_name_lock *lock = model_name_lock_acquire(files->model);
     int result =
         load_with_statistics_locked(files, scaling_method, columns, model, statistics);
     model_name_lock_release(lock);
-    c_locale_leave(&locale);
     return result;
 }

@@ -16,7 +16,12 @@ struct scaling_statistics; /* scaling/scaling.h */
    with model_file as it was and no temporary file left. */
 int model_file_save(const char *model_file, const struct svm_model *model);
 
-enum { MODEL_FILE_REFUSED = -1, MODEL_FILE_NO_MEMORY = -2, MODEL_FILE_STATISTICS_REFUSED = -3 };
+enum {
+    MODEL_FILE_REFUSED = -1,
+    MODEL_FILE_NO_MEMORY = -2,
+    MODEL_FILE_STATISTICS_REFUSED = -3,
+    MODEL_FILE_LOCK_HELD = -4
+};
 
 /* Reads model_file once and writes to *model the model in those bytes,
    which the caller releases with svm_free_and_destroy_model: the check
@@ -31,26 +36,37 @@ int model_file_load(const char *model_file, struct svm_model **model);
    (saved_statistics.h): the model, its statistics, and the lock file that
    orders, between processes, the replacing of the two and their reading. */
 struct model_pair_files {
+    const char *base_name; /* what the line of a lock held elsewhere names */
     const char *model;
     const char *statistics;
     const char *lock;
 };
 
-/* model_file_save that also writes statistics, for the model as saved, to
-   the statistics file, together with the statistics of the model that it
-   replaces, when the statistics file in place holds them.  Both files are
-   written and checked first; then, under the lock of the model's name
+/* model_file_save that also writes statistics (null: none), for the model as
+   saved, to the statistics file, together with the statistics of the model
+   that it replaces, when the statistics file in place holds them.  Both files
+   are written and checked first; then, under the lock of the model's name
    (model_name_locks.h) and the exclusive lock of the lock file, the
-   statistics replace the old ones and the model the old model.  So a reader in any process finds the old pair or the new
-   one, two saves in two processes leave one pair, and a save killed
-   between its two renames leaves the old model beside statistics that
-   still hold its own.  Returns 0, or -1 after the line naming the file
-   that failed: neither file changed, unless the model's rename failed
-   after the statistics had been put in place, which the old model still
-   reads. */
+   statistics replace the old ones and the model the old model.  So a reader
+   in any process finds the old pair or the new one, two saves in two
+   processes leave one pair, and a save killed between its two renames leaves
+   the old model beside statistics that still hold its own.  A save that waits
+   longer than the lock's bound (platform.h) for another process fails with
+   "another process holds the lock of <base_name>" and changes neither file.
+   With read_back (else null) the model is read back from the very bytes
+   saved, under the same hold of the name's lock, and written to *read_back,
+   which the caller releases with svm_free_and_destroy_model: a run that
+   predicts with the model it has just trained gets that model, whatever
+   another training of the name puts in place meanwhile.  Returns 0, or -1
+   after the line naming the file that failed ("Not enough memory" when the
+   read back could not be allocated, the files then in place): neither file
+   changed, unless the model's rename failed after the statistics had been put
+   in place, which the old model still reads.  *read_back is null after a
+   failure. */
 int model_file_save_with_statistics(const struct model_pair_files *files,
                                     const struct svm_model *model,
-                                    const struct scaling_statistics *statistics);
+                                    const struct scaling_statistics *statistics,
+                                    struct svm_model **read_back);
 
 /* model_file_load that reads the model and then its statistics, both
    under the lock of the model's name and the shared lock of the lock file
@@ -60,8 +76,10 @@ int model_file_save_with_statistics(const struct model_pair_files *files,
    loaded.  Writes the model to *model and the statistics to *statistics,
    which the caller releases.  Returns 0, MODEL_FILE_REFUSED when the model
    cannot be loaded, MODEL_FILE_STATISTICS_REFUSED when the statistics
-   cannot be read or do not belong to it, or MODEL_FILE_NO_MEMORY; *model is
-   then null and *statistics holds nothing to release. */
+   cannot be read or do not belong to it, MODEL_FILE_LOCK_HELD when another
+   process has held the lock file longer than the lock's bound (platform.h),
+   or MODEL_FILE_NO_MEMORY; *model is then null and *statistics holds
+   nothing to release. */
 int model_file_load_with_statistics(const struct model_pair_files *files, int scaling_method,
                                     int columns, struct svm_model **model,
                                     struct scaling_statistics *statistics);

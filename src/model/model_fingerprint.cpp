@@ -1,10 +1,5 @@
 #include "model/model_fingerprint.h"
 
-#include "platform/platform.h"
-
-#include <errno.h>
-#include <stdio.h>
-
 namespace {
 
 const unsigned long long fnv_offset_basis = 0xcbf29ce484222325ULL;
@@ -47,22 +42,4 @@ unsigned long long model_fingerprint_end(struct model_fingerprint *fingerprint)
         fingerprint->hash = hash_byte(fingerprint->hash, '\r');
     fingerprint->held_cr = 0;
     return fingerprint->hash;
-}
-
-int model_fingerprint_of_file(const char *file_name, unsigned long long *fingerprint)
-{
-    errno = 0;
-    FILE *file = file_stream_open(file_name, "rb");
-    if (file == NULL)
-        return -1;
-    struct model_fingerprint state;
-    model_fingerprint_begin(&state);
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
-        model_fingerprint_add(&state, buffer, got);
-    int failed = ferror(file);
-    fclose(file);
-    *fingerprint = model_fingerprint_end(&state);
-    return failed ? -1 : 0;
 }

@@ -23,8 +23,4 @@ void model_fingerprint_add(struct model_fingerprint *fingerprint, const char *by
 
 unsigned long long model_fingerprint_end(struct model_fingerprint *fingerprint);
 
-/* The fingerprint of the file named file_name, read in binary.  Returns 0,
-   or -1 when it cannot be opened or read. */
-int model_fingerprint_of_file(const char *file_name, unsigned long long *fingerprint);
-
 #endif

@@ -104,7 +104,7 @@ struct svm_model *train_on_threads(const struct svm_problem *problem,
    Returns 0, or -1 after one line on stderr. */
 int train_and_save(const struct svm_problem *problem, const struct svm_parameter *param,
                    const struct model_pair_files *files,
-                   const struct scaling_statistics *statistics)
+                   const struct scaling_statistics *statistics, struct svm_model **read_back)
 {
     struct libsvm_record record;
     if (libsvm_record_begin(&record, NULL) != 0)
@@ -117,7 +117,7 @@ int train_and_save(const struct svm_problem *problem, const struct svm_parameter
         } else {
             struct svm_model *model = train_on_threads(problem, param);
             /* The save reports its own failure. */
-            if (model_file_save_with_statistics(files, model, statistics) != 0)
+            if (model_file_save_with_statistics(files, model, statistics, read_back) != 0)
                 result = -1;
             svm_free_and_destroy_model(&model);
         }
@@ -194,16 +194,19 @@ void training_set_free(struct training_set *set)
 int svm_create_model_dyn_par(const double *labels, const double *const *samples, int columns,
                              int rows, const char *model_file, double C, double gamma)
 {
-    const struct model_pair_files files = {model_file, NULL, NULL};
+    const struct model_pair_files files = {model_file, model_file, NULL, NULL};
     return svm_create_model_with_statistics(labels, samples, columns, rows, &files, C, gamma,
-                                            NULL);
+                                            NULL, NULL);
 }
 
 int svm_create_model_with_statistics(const double *labels, const double *const *samples,
                                      int columns, int rows, const struct model_pair_files *files,
                                      double C, double gamma,
-                                     const struct scaling_statistics *statistics)
+                                     const struct scaling_statistics *statistics,
+                                     struct svm_model **read_back)
 {
+    if (read_back != NULL)
+        *read_back = NULL;
     if (arguments_check(labels, samples, columns, rows, C, gamma) != 0)
         return -1;
     struct svm_parameter param;
@@ -212,7 +215,7 @@ int svm_create_model_with_statistics(const double *labels, const double *const *
     if (training_set_build(&set, labels, samples, columns, rows) != 0)
         return failure_report(FAILURE_NO_MEMORY);
     /* The model points into set.nodes, so it is released first. */
-    int result = train_and_save(&set.problem, &param, files, statistics);
+    int result = train_and_save(&set.problem, &param, files, statistics, read_back);
     svm_destroy_param(&param);
     training_set_free(&set);
     return result;

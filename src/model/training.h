@@ -63,10 +63,14 @@ int svm_create_model_dyn_par(const double *labels, const double *const *samples,
    whose fields are all present, to files->statistics beside the model, for
    a later prediction-only run (model_file_save_with_statistics); a
    statistics file that cannot be written is reported like a model file, by
-   its own name.  Null statistics save the model alone. */
+   its own name.  Null statistics save the model alone.  With read_back
+   (else null), *read_back gets the model read back from the bytes saved,
+   for the caller to predict with and release (svm_free_and_destroy_model);
+   it is null after a failure. */
 int svm_create_model_with_statistics(const double *labels, const double *const *samples,
                                      int columns, int rows, const struct model_pair_files *files,
                                      double C, double gamma,
-                                     const struct scaling_statistics *statistics);
+                                     const struct scaling_statistics *statistics,
+                                     struct svm_model **read_back);
 
 #endif

@@ -6,14 +6,13 @@
  * thread_value_*.cpp (per-thread values, their shared part in
  * thread_value.cpp), unload_posix.cpp and dllmain_windows.cpp (the
  * library's unload, its shared part in unload.cpp), environment_*.cpp,
- * locale_*.cpp (the calling thread's "C" locale), file_system_*.cpp (file
- * status, temporary files, replacing and reading files; on Windows the wide
- * names of wide_name_windows.h), temp_name_suffix_*.cpp,
- * memory_stream_*.cpp, process_lock_*.cpp and host_file_*.cpp (the gFile
- * backend); fpu_state.cpp (the floating-point state of a call, by CPU) and
- * temp_name.cpp are shared, and static_guards_windows.cpp is the DLL's
- * alone.  "posix" files use POSIX alone, "linux" files also Linux's own
- * calls.
+ * file_system_*.cpp (file status, temporary files, replacing and reading
+ * files; on Windows the wide names of wide_name_windows.h),
+ * temp_name_suffix_*.cpp, process_lock_*.cpp and host_file_*.cpp (the
+ * gFile backend); fpu_state.cpp (the floating-point state of a call, by
+ * CPU) and temp_name.cpp are shared, and static_guards_windows.cpp and
+ * emutls_windows.cpp are the DLL's alone.  "posix" files use POSIX alone,
+ * "linux" files also Linux's own calls.
  * src/platform/CMakeLists.txt picks this build's files and is the only
  * place that does.  Nothing here uses the rest of the library, and nothing
  * outside this folder includes an operating-system header.
@@ -197,32 +196,6 @@ void platform_sleep_microseconds(long long microseconds);
    size characters; 0, or -1 when it is not set or does not fit. */
 int environment_value(const char *name, char *value, int size);
 
-/* ---- The calling thread's "C" locale ----------------------------------
-   The library writes and reads numbers with "." whatever locale the host
-   process or its other threads use, and never changes the process locale.
-
-   On POSIX the thread gets a "C" locale object of its own (newlocale,
-   uselocale), its earlier locale given back by c_locale_leave.  On Windows
-   the C runtime that the DLL uses, msvcrt.dll, has no per-thread locale
-   (mingw-w64's _configthreadlocale refuses to enable one), and the number
-   functions that the DLL uses, mingw-w64's own printf, scanf and strtod,
-   ask localeconv() for the decimal point each time; the DLL is linked with
-   localeconv wrapped (locale_windows.cpp) so that they always get the "C"
-   locale's, and these two calls do nothing. */
-
-struct c_locale_scope {
-    void *previous;
-    void *c_locale;
-};
-
-/* Puts the calling thread in the "C" locale for the span of one call.
-   Returns 0, or -1 when no locale object could be made, with nothing
-   changed. */
-int c_locale_enter(struct c_locale_scope *scope);
-
-/* Gives the thread back the locale it had before c_locale_enter. */
-void c_locale_leave(struct c_locale_scope *scope);
-
 /* ---- The floating-point state of a call -------------------------------
    A host may leave its thread rounding toward zero or upward, with the x87
    unit at 24-bit precision (as graphics libraries set it), flushing
@@ -362,25 +335,25 @@ struct process_lock {
     platform_file file;
 };
 
+/* How long process_lock_acquire waits for a lock that another holder
+   keeps: a save or a read holds it for milliseconds, so a holder that
+   keeps it this long is stopped or stuck, and its waiters give up rather
+   than hang with it. */
+enum { PROCESS_LOCK_WAIT_MILLISECONDS = 5000 };
+
+enum { PROCESS_LOCK_HELD = -2 };
+
 /* Opens lock_file, creating it empty when it is missing, and waits until
-   lock holds it, exclusively or shared.  Returns 0, or -1 with nothing held
-   when the file can be neither opened nor created (a read-only folder) or
+   lock holds it, exclusively or shared, polling it at most every 10 ms.
+   Returns 0; PROCESS_LOCK_HELD, with nothing held, when another holder has
+   kept it for PROCESS_LOCK_WAIT_MILLISECONDS; or -1 with nothing held when
+   the file can be neither opened nor created (a read-only folder) or
    cannot be locked. */
 int process_lock_acquire(struct process_lock *lock, const char *lock_file, int exclusive);
 
 /* Releases a lock that process_lock_acquire took; nothing for one that it
    refused. */
 void process_lock_release(struct process_lock *lock);
-
-/* ---- In-memory streams ------------------------------------------------- */
-
-/* A read-only stream over the length bytes at bytes, for code that reads a
-   FILE *; the bytes must stay as they are until it is closed with fclose.
-   Null when none can be made, or for a length of 0.  On POSIX the stream
-   reads the bytes themselves (fmemopen).  msvcrt has no such stream, so on
-   Windows it reads a private copy: a temporary file that no other process
-   can open, deleted when the stream is closed or the process ends. */
-FILE *memory_stream_open(const char *bytes, size_t length);
 
 /* ---- The gFile backend -------------------------------------------------
    host_file_windows.cpp over the Windows file API, host_file_linux.cpp over

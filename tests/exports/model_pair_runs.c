@@ -13,7 +13,12 @@
  *       stale, must be gone after a later training of the same base name;
  *   model_pair_runs race FOLDER METHOD ROUNDS
  *       two trainings at once, the first held between its two renames
- *       until the second has finished its save, then a prediction.
+ *       until the second has finished its save, then a prediction;
+ *   model_pair_runs held FOLDER METHOD
+ *       a training that sleeps inside the lock of the pair, between its
+ *       two renames, for longer than the 5 s that a call waits for that
+ *       lock: a prediction meanwhile must give up after those 5 s and
+ *       fail, and one after the sleeper has ended must succeed.
  *
  * Every prediction must succeed and be that of one of the two models whole,
  * with that model's own statistics.  Each form prints its counts on stderr
@@ -38,7 +43,8 @@
  * Nth rename, "at-N" N microseconds after the first fopen (from a thread of
  * its own); "hold" holds it after its first rename until a "release" save
  * has made its renames (at most 2 s), "release" waits (at most 2 s) until a
- * "hold" save is held before its own first rename.
+ * "hold" save is held before its own first rename; "sleep-N" sleeps N
+ * milliseconds after its first rename, the file FOLDER/held made first.
  */
 #ifndef _WIN32
 #define _GNU_SOURCE /* RTLD_NEXT */
@@ -119,13 +125,14 @@ static void marker_wait(const char *name, int ms)
    The steps of a save, and the wrappers that reach them. */
 
 enum step_kind {
-    STEP_NONE, STEP_COUNT, STEP_CLOSE, STEP_BEFORE, STEP_AFTER, STEP_AT, STEP_HOLD, STEP_RELEASE
+    STEP_NONE, STEP_COUNT, STEP_CLOSE, STEP_BEFORE, STEP_AFTER, STEP_AT, STEP_HOLD, STEP_RELEASE,
+    STEP_SLEEP
 };
 
 static struct {
     enum step_kind kind;
     long number;          /* the fclose or rename of STEP_CLOSE, STEP_BEFORE, STEP_AFTER;
-                             the microseconds of STEP_AT */
+                             the microseconds of STEP_AT, the milliseconds of STEP_SLEEP */
     int renames, closes;  /* made so far */
     long long first_open; /* clock_us() at the first fopen, 0 before it */
     /* Flushes of files and folders so far, and the renames that came after
@@ -178,6 +185,10 @@ static void step_after_rename(void)
     }
     if (step.kind == STEP_RELEASE && number == 2)
         marker_make(step.released);
+    if (step.kind == STEP_SLEEP && number == 1) {
+        marker_make(step.held);
+        sleep_ms((int)step.number);
+    }
 }
 
 static void step_close(void)
@@ -506,6 +517,8 @@ static int save_with_step(const char *folder, int which, const char *name)
         step.kind = STEP_HOLD;
     else if (strcmp(name, "release") == 0)
         step.kind = STEP_RELEASE;
+    else if (strncmp(name, "sleep-", 6) == 0)
+        step.kind = STEP_SLEEP, step.number = atol(name + 6);
     else
         return 2;
     name_make(step.held, folder, "held");
@@ -746,6 +759,51 @@ static int race(const char *folder, int rounds)
     return result | tally_report("race", &tally);
 }
 
+/* What a call waits for another process's lock, as barsvm.h says. */
+enum { LOCK_WAIT_MS = 5000 };
+
+static int held(const char *folder)
+{
+    if (expected_make(folder, "reference") != 0)
+        return 1;
+    char shared[NAME_SIZE], held_marker[NAME_SIZE], arguments[NAME_SIZE + 64];
+    name_make(shared, folder, "shared");
+    name_make(held_marker, folder, "held");
+    remove(held_marker);
+    if (model_run(shared, BARSVM_TRAIN, 0, NULL) != 0) {
+        fprintf(stderr, "the first training failed\n");
+        return 1;
+    }
+    snprintf(arguments, sizeof arguments, "--save %s %d 1 sleep-%d", folder, model_scaling_method,
+             LOCK_WAIT_MS + 4000);
+    child sleeper;
+    if (child_start(&sleeper, arguments) != 0) {
+        fprintf(stderr, "could not start a child process\n");
+        return 1;
+    }
+    marker_wait(held_marker, 60000);
+    int result = 0;
+    if (!file_present(held_marker)) {
+        fprintf(stderr, "the sleeping training did not reach its lock\n");
+        result = 1;
+    }
+    double predictions[PREDICTIONS];
+    long long start = clock_us();
+    int predicted = model_run(shared, BARSVM_PREDICT, 0, predictions);
+    long long waited_ms = (clock_us() - start) / 1000;
+    fprintf(stderr, "a prediction beside the sleeping training returned %d after %lld ms\n",
+            predicted, waited_ms);
+    if (predicted != -1 || waited_ms < LOCK_WAIT_MS - 100 || waited_ms > LOCK_WAIT_MS + 3000)
+        result = 1;
+    if (child_wait(sleeper) != 0) {
+        fprintf(stderr, "the sleeping training failed\n");
+        result = 1;
+    }
+    struct tally tally = {0, 0, 0};
+    predict_once(shared, &tally);
+    return result | tally_report("held", &tally);
+}
+
 int main(int argc, char **argv)
 {
     model_bars_make();
@@ -756,12 +814,16 @@ int main(int argc, char **argv)
         folder_make(argv[2]);
         return kills(argv[2]);
     }
+    if (argc == 4 && strcmp(argv[1], "held") == 0) {
+        folder_make(argv[2]);
+        return held(argv[2]);
+    }
     if (argc == 5 && strcmp(argv[1], "race") == 0) {
         folder_make(argv[2]);
         return race(argv[2], atoi(argv[4]));
     }
     if (argc == 6 && strcmp(argv[1], "--save") == 0)
         return save_with_step(argv[2], atoi(argv[4]), argv[5]);
-    fprintf(stderr, "usage: model_pair_runs kills|race FOLDER METHOD [ROUNDS]\n");
+    fprintf(stderr, "usage: model_pair_runs kills|race|held FOLDER METHOD [ROUNDS]\n");
     return 2;
 }

@@ -33,7 +33,8 @@ allowed() {
 # The headers of standard C and C++ that the library uses, and libsvm's.
 standard_headers="assert.h ctype.h errno.h float.h limits.h locale.h math.h stdarg.h
     stddef.h stdint.h stdio.h stdlib.h string.h time.h
-    algorithm atomic cstddef cstdint cstdio cstdlib cstring limits new type_traits utility
+    algorithm atomic charconv cstddef cstdint cstdio cstdlib cstring limits new system_error
+    type_traits utility
     svm.h"
 
 # check FOLDER OPEN CLOSE ALLOWED MESSAGE: prints each include of FOLDER

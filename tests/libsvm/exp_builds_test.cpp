@@ -89,7 +89,7 @@ static int cpu_has_fma(void)
 #endif
 }
 
-typedef double exp_function(double);
+typedef libsvm_exp_function exp_function;
 
 static const struct exp_build {
     const char *name;

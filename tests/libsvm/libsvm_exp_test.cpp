@@ -18,7 +18,7 @@
 
 namespace {
 
-typedef double exp_function(double x);
+typedef libsvm_exp_function exp_function;
 
 exp_function *build_for_this_cpu()
 {

@@ -2,9 +2,11 @@
 #ifndef BARSVM_TESTS_TOOL_RUNNER_H
 #define BARSVM_TESTS_TOOL_RUNNER_H
 
-#include "bar_file.h"
+#include "input/bar_file.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 struct ToolRun {
     int status;  // the exit status, or -1 when the tool did not exit normally
@@ -16,6 +18,38 @@ struct ToolRun {
 ToolRun run_tool(const std::string &arguments, const std::string &scratch_folder);
 std::string quoted(const std::string &text);
 std::string fixture(const std::string &name);
+
+// A run of the tool left going, watched and ended from outside; the
+// arguments go to it as they are, without a shell, and `program` is the
+// tool (BARSVM_TOOL_PATH) or a copy of it.  With sigchld_ignored (Linux) it
+// starts with SIGCHLD ignored, as some parents leave it.
+struct RunningTool {
+    long id = 0;             // 0 once finished
+    void *handle = nullptr;  // Windows: the process
+    std::string out, err;    // the files of its standard streams
+
+    RunningTool() = default;
+    RunningTool(RunningTool &&other) noexcept { *this = std::move(other); }
+    RunningTool &operator=(RunningTool &&other) noexcept;
+    // A run that a failed test left going is killed and waited for; its
+    // workers end with it.
+    ~RunningTool();
+};
+RunningTool start_tool(const std::string &program, const std::vector<std::string> &arguments,
+                       const std::string &scratch_folder, bool sigchld_ignored = false);
+// Waits for its end and reads what it printed.
+ToolRun finish_tool(RunningTool &run);
+// The processes that it started and that still run.
+std::vector<long> children_of(long id);
+bool still_running(long id);
+// Ends a process at once (SIGKILL, TerminateProcess), or on Linux with
+// SIGTERM, as `kill` does.
+void kill_process(long id);
+#ifndef _WIN32
+void terminate_process(long id);
+// The command line of a running process, its arguments apart.
+std::vector<std::string> command_line_of(long id);
+#endif
 
 // The support library's seeded random walk (prices around 1.3, one bar a
 // minute) as a bar file, oldest first, each bar opening at the close before.

@@ -1,0 +1,124 @@
+#include "engine/tune_grid.h"
+
+#include <cmath>
+#include <cstdio>
+
+Settings with_point(Settings settings, const GridPoint &point)
+{
+    settings.svm_c = point.svm_c;
+    settings.svm_gamma = point.svm_gamma;
+    settings.scaling_method = point.scaling_method;
+    return settings;
+}
+
+namespace {
+
+double metric_value(const GridResult &result, TuneMetric metric)
+{
+    double value = metric == TuneMetric::ACCURACY ? result.validation.accuracy
+                                                  : result.validation_outcome.total_points;
+    return std::isnan(value) ? -INFINITY : value;
+}
+
+}  // namespace
+
+TunePeriods tune_periods(const History &history, const WalkForwardPlan &plan, int test_first)
+{
+    TunePeriods periods;
+    periods.test_first = test_first;
+    // The validation period's own history ends at the newest bar before
+    // the test period.
+    periods.validation_history = history_prefix(history, history.size() - 1 - test_first);
+    periods.validation = plan;
+    periods.validation.first = plan.first - (test_first + 1);
+    periods.test = plan;
+    periods.test.first = test_first;
+    return periods;
+}
+
+JobWork grid_work(const TunePeriods &periods, const Settings &settings,
+                  const DistanceRules &distances, const std::vector<GridPoint> &grid)
+{
+    const size_t models = (size_t)step_count(periods.validation);
+    std::vector<JobWork> points;
+    for (const GridPoint &point : grid)
+        points.push_back(walk_forward_work(periods.validation_history,
+                                           with_point(settings, point), distances,
+                                           periods.validation));
+    JobWork work;
+    work.count = grid.size() * models;
+    work.compute = [points, models](size_t k, const std::string &base, std::vector<double> &out) {
+        return points[k / models].compute(k % models, base, out);
+    };
+    work.describe = [points, models, &grid](size_t k) {
+        const GridPoint &point = grid[k / models];
+        char text[96];
+        std::snprintf(text, sizeof text, "grid point C %g, gamma %g, scaling %d: ", point.svm_c,
+                      point.svm_gamma, point.scaling_method);
+        return text + points[k / models].describe(k % models);
+    };
+    return work;
+}
+
+TuneResult choose_point(const TunePeriods &periods, const Settings &settings,
+                        const DistanceRules &distances, const std::vector<GridPoint> &grid,
+                        TuneMetric metric, const Predictions &predictions)
+{
+    const size_t models = (size_t)step_count(periods.validation);
+    TuneResult result;
+    result.test_first = periods.test_first;
+    std::vector<Evaluation> evaluations;
+    for (size_t k = 0; k < grid.size(); k++) {
+        const Predictions point(predictions.begin() + (std::ptrdiff_t)(k * models),
+                                predictions.begin() + (std::ptrdiff_t)((k + 1) * models));
+        evaluations.push_back(score_steps(periods.validation_history,
+                                          with_point(settings, grid[k]), distances,
+                                          periods.validation, point));
+        result.grid.push_back(
+            {grid[k], evaluations[k].model, evaluations[k].majority, evaluations[k].outcome});
+        if (result.best < 0 || metric_value(result.grid[k], metric) >
+                                   metric_value(result.grid[(size_t)result.best], metric))
+            result.best = (int)k;
+    }
+    if (result.best < 0)
+        return result;
+    // Back to the indices of the whole history.
+    const int shift = periods.test_first + 1;
+    result.validation = evaluations[(size_t)result.best];
+    for (PredictedBar &bar : result.validation.bars)
+        bar.index += shift;
+    for (TrainingWindow &window : result.validation.windows)
+        window.newest += shift;
+    for (Trade &trade : result.validation.trades) {
+        trade.index += shift;
+        trade.exit_index += shift;
+    }
+    return result;
+}
+
+const char *const test_period_option = "--worker-point";
+
+TuneResult tune(const History &history, const Settings &settings, const DistanceRules &distances,
+                const std::vector<GridPoint> &grid, const WalkForwardPlan &plan, int test_first,
+                TuneMetric metric, int jobs, const std::vector<std::string> &arguments,
+                const std::function<void(int, int)> &progress)
+{
+    const TunePeriods periods = tune_periods(history, plan, test_first);
+    JobWork validation = grid_work(periods, settings, distances, grid);
+    validation.arguments = arguments;
+    const int test_models = step_count(periods.test);
+    const int total = (int)validation.count + test_models;
+    const Predictions predictions =
+        run_jobs(validation, jobs, [&](int done) { progress(done, total); });
+    TuneResult result = choose_point(periods, settings, distances, grid, metric, predictions);
+    if (result.best < 0)
+        return result;
+    std::vector<std::string> test_arguments = arguments;
+    test_arguments.insert(test_arguments.end(),
+                          {test_period_option, std::to_string(result.best)});
+    result.test = walk_forward(history, with_point(settings, grid[(size_t)result.best]),
+                               distances, periods.test, jobs, test_arguments, [&](int done) {
+                                   progress((int)validation.count + done, total);
+                               });
+    return result;
+}

@@ -1,0 +1,23 @@
+// The warnings that keep a figure from misleading: training windows of one
+// label or a rare one, and windows of few rows.  Each is printed on stderr
+// as it arises and kept in the result for the JSON.
+#ifndef BARSVM_TOOL_ENGINE_WARNINGS_H
+#define BARSVM_TOOL_ENGINE_WARNINGS_H
+
+#include "engine/results.h"
+
+#include <string>
+#include <vector>
+
+void warn(CommandResult &result, const std::string &text);
+
+// Windows that hold one label only, or a label below 5% of their rows;
+// `advice` says what to do about the first.
+void warn_about_labels(CommandResult &result, const std::vector<TrainingWindow> &windows,
+                       const std::string &advice = "give a smaller --stop and --target, or leave "
+                                                   "them to the default from the bars");
+
+// Training windows of history_bars bars that leave fewer than 100 rows.
+void warn_about_rows(CommandResult &result, int history_bars, const Settings &settings);
+
+#endif

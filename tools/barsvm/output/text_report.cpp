@@ -1,0 +1,267 @@
+#include "output/report.h"
+
+#include "input/dates.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+std::string date_of(const CommandResult &r, int index)
+{
+    return format_stamp(r.history->stamp[(size_t)index], r.history->has_time);
+}
+
+std::string signed_number(double value, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%+.*f", decimals, value == 0.0 ? 0.0 : value);
+    return text;
+}
+
+std::string signed_points(double points)
+{
+    return signed_number(points, std::fabs(points - std::round(points)) < 0.005 ? 0 : 2);
+}
+
+void print_input(FILE *out, const CommandResult &r)
+{
+    const History &h = *r.history;
+    std::fprintf(out,
+                 "barsvm %s %s\n  %s, %d left out before the averages are defined, %d used "
+                 "(%s ... %s)\n",
+                 r.command.c_str(), r.input.file.c_str(),
+                 plural((long)r.input.bars, "bar", "bars").c_str(), r.input.left_out, h.size(),
+                 h.size() > 0 ? date_of(r, h.size() - 1).c_str() : "-",
+                 h.size() > 0 ? date_of(r, 0).c_str() : "-");
+}
+
+void print_distances(FILE *out, const CommandResult &r, const std::vector<TrainingWindow> &windows)
+{
+    if (windows.empty())
+        return;
+    int low_stop = windows[0].stop_points, high_stop = low_stop;
+    int low_target = windows[0].target_points, high_target = low_target;
+    for (const TrainingWindow &w : windows) {
+        low_stop = std::min(low_stop, w.stop_points);
+        high_stop = std::max(high_stop, w.stop_points);
+        low_target = std::min(low_target, w.target_points);
+        high_target = std::max(high_target, w.target_points);
+    }
+    // Points given are the same for every window; the others are printed
+    // with the range of what the windows gave.
+    auto text = [&](const Distance &distance, int low, int high) {
+        if (distance.kind == Distance::POINTS)
+            return distance_text(distance);
+        return distance_text(distance) + ", " +
+               (low == high ? std::to_string(low)
+                            : std::to_string(low) + " ... " + std::to_string(high)) +
+               " points" + (windows.size() > 1 ? " (each model's from its training window)" : "");
+    };
+    const Distance &stop = r.distances.stop, &target = r.distances.target;
+    if (stop.kind == target.kind && stop.value == target.value)
+        std::fprintf(out, "  stop and target: %s\n", text(stop, low_stop, high_stop).c_str());
+    else
+        std::fprintf(out, "  stop: %s; target: %s\n", text(stop, low_stop, high_stop).c_str(),
+                     text(target, low_target, high_target).c_str());
+}
+
+void print_scores(FILE *out, const Evaluation &e)
+{
+    std::fprintf(out, "\n  %-12s %9s   %-17s %-15s %-15s %s\n", "", "accuracy", "95% interval",
+                 "buy prec/rec", "sell prec/rec", "none prec/rec");
+    const std::pair<const char *, const Score *> rows[] = {
+        {"model", &e.model}, {"majority", &e.majority}, {"always none", &e.none}};
+    for (const auto &[name, score] : rows) {
+        std::string interval =
+            percent(score->accuracy_low) + " ... " + percent(score->accuracy_high);
+        std::fprintf(out, "  %-12s %9s   %-17s", name, percent(score->accuracy).c_str(),
+                     interval.c_str());
+        for (int c = 0; c < CLASS_COUNT; c++) {
+            std::string pair =
+                percent(score->precision[(size_t)c]) + "/" + percent(score->recall[(size_t)c]);
+            std::fprintf(out, c + 1 < CLASS_COUNT ? " %-15s" : " %s", pair.c_str());
+        }
+        std::fputc('\n', out);
+    }
+    const McNemar &m = e.against_majority;
+    std::fprintf(out,
+                 "  model against majority, McNemar's exact test on the same bars: the model "
+                 "alone right on %d,\n  the majority alone on %d, two-sided p = %.3g%s\n",
+                 m.first_only, m.second_only, m.p_value,
+                 m.p_value < 0.05 ? "" : " (no evidence that they differ)");
+    std::fprintf(out, "\n  model's confusion matrix (rows: true label, columns: prediction)\n");
+    std::fprintf(out, "  %-8s %6s %6s %6s\n", "", "buy", "sell", "none");
+    for (int t = 0; t < CLASS_COUNT; t++) {
+        std::fprintf(out, "  %-8s", class_names[t]);
+        for (int p = 0; p < CLASS_COUNT; p++)
+            std::fprintf(out, " %6d", e.model.confusion[(size_t)t][(size_t)p]);
+        std::fputc('\n', out);
+    }
+}
+
+void print_trades(FILE *out, const Evaluation &e, const Settings &s)
+{
+    const TradeSummary &t = e.outcome;
+    const int decimals = price_decimals(s.point_size);
+    char cost[64] = "";
+    if (s.cost_points > 0)
+        std::snprintf(cost, sizeof cost, " and a cost of %g points", s.cost_points);
+    std::fprintf(out,
+                 "\n  trading the signals at their bars' opens (one unit each, spread%s included, "
+                 "%d-bar horizon):\n    %s: %d reached the target, %d hit the stop, %d closed at "
+                 "the horizon\n",
+                 cost, s.horizon, plural(t.trades, "trade", "trades").c_str(), t.targets, t.stops,
+                 t.horizon_closes);
+    if (t.trades > 0)
+        std::fprintf(out,
+                     "    total %s points (%s in price, %s%% of the entries summed), %s per "
+                     "trade,\n    %s of the trades gained, worst drawdown %s points\n",
+                     signed_points(t.total_points).c_str(),
+                     signed_number(t.total_price, decimals).c_str(),
+                     signed_number(t.total_percent, 1).c_str(),
+                     signed_number(t.points_per_trade, 1).c_str(), percent(t.hit_rate).c_str(),
+                     signed_points(t.worst_drawdown).c_str() + 1);
+    if (!e.bars.empty())
+        std::fprintf(out, "    buy and hold over the same bars: %s points (%s in price, %s%%)\n",
+                     signed_points(t.buy_and_hold.points).c_str(),
+                     signed_number(t.buy_and_hold.price, decimals).c_str(),
+                     signed_number(t.buy_and_hold.percent, 1).c_str());
+}
+
+bool one_label_everywhere(const Evaluation &e)
+{
+    for (const TrainingWindow &w : e.windows) {
+        int present = 0;
+        for (int count : w.labels)
+            present += count > 0;
+        if (present > 1)
+            return false;
+    }
+    return !e.windows.empty();
+}
+
+void print_evaluation(FILE *out, const CommandResult &r, const Evaluation &e)
+{
+    if (one_label_everywhere(e))
+        std::fprintf(out, "\n  no accuracy to report: every training window holds one label "
+                          "only (see the warning on stderr)\n");
+    else
+        print_scores(out, e);
+    print_trades(out, e, r.settings);
+}
+
+}  // namespace
+
+std::string plural(long count, const char *one, const char *many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string percent(double fraction)
+{
+    if (std::isnan(fraction))
+        return "-";
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f%%", fraction * 100.0);
+    return text;
+}
+
+int price_decimals(double point_size)
+{
+    return std::max(0, (int)std::ceil(-std::log10(point_size) - 1e-9));
+}
+
+std::string evaluation_title(const CommandResult &r, const Evaluation &e)
+{
+    char title[256];
+    std::snprintf(title, sizeof title,
+                  "%s: walk-forward, accuracy %s (majority %s, always none %s), %s points",
+                  std::filesystem::path(r.input.file).filename().string().c_str(),
+                  percent(e.model.accuracy).c_str(), percent(e.majority.accuracy).c_str(),
+                  percent(e.none.accuracy).c_str(), signed_points(e.outcome.total_points).c_str());
+    return title;
+}
+
+void print_train(FILE *out, const TrainResult &r)
+{
+    print_input(out, r);
+    const auto &count = r.window.labels;
+    print_distances(out, r, {r.window});
+    std::fprintf(out,
+                 "  trained on the newest %s (%s ... %s): %s, %d buy, %d sell, %d none\n"
+                 "  model: %s, settings: %s\n",
+                 plural(r.history_bars, "bar", "bars").c_str(),
+                 date_of(r, r.history_bars - 1).c_str(), date_of(r, 0).c_str(),
+                 plural(r.rows, "row", "rows").c_str(), count[CLASS_BUY], count[CLASS_SELL],
+                 count[CLASS_NONE], r.model.c_str(), r.settings_file.c_str());
+    std::fprintf(out, "  done in %.1f s\n", r.seconds);
+}
+
+void print_predict(FILE *out, const PredictResult &r)
+{
+    print_input(out, r);
+    std::fprintf(out, "  model: %s, under %s\n\n", r.model.c_str(), r.settings_file.c_str());
+    const int rows = (int)r.predictions.size();
+    size_t width = 4;
+    for (int j = 0; j < rows; j++)
+        width = std::max(width, date_of(r, j).size());
+    std::fprintf(out, "  %-*s  prediction\n", (int)width, "date");
+    for (int j = rows - 1; j >= 0; j--)
+        std::fprintf(out, "  %-*s  %s\n", (int)width, date_of(r, j).c_str(),
+                     class_names[class_of(r.predictions[(size_t)j])]);
+    std::fprintf(out, "  %-*s  %s   (the bar that opens after %s)\n", (int)width, "next",
+                 class_names[class_of(r.next)], date_of(r, 0).c_str());
+}
+
+void print_evaluate(FILE *out, const EvaluateResult &r)
+{
+    const Evaluation &e = r.evaluation;
+    print_input(out, r);
+    std::fprintf(out,
+                 "  walk-forward on %s: %s, each trained on the %d bars before it and predicting "
+                 "the next %d\n",
+                 plural(r.jobs, "job", "jobs").c_str(), plural(e.models, "model", "models").c_str(),
+                 r.plan.history_bars, r.plan.step);
+    print_distances(out, r, e.windows);
+    if (!e.bars.empty())
+        std::fprintf(out,
+                     "  predicted %s (%s ... %s), scored %d; the newest %zu wait for their %d-bar "
+                     "look-ahead\n",
+                     plural((long)e.bars.size(), "bar", "bars").c_str(),
+                     date_of(r, r.plan.first).c_str(), date_of(r, 0).c_str(), e.model.count,
+                     e.bars.size() - (size_t)e.model.count, r.settings.horizon);
+    print_evaluation(out, r, e);
+    std::fprintf(out, "\n  done in %.1f s\n", r.seconds);
+}
+
+void print_tune(FILE *out, const TuneCommandResult &r)
+{
+    const int test_first = r.tune.test_first;
+    print_input(out, r);
+    std::fprintf(out,
+                 "  validation: %s ... %s (%d bars), test: %s ... %s (%d bars); %s, %s, chosen "
+                 "by validation %s\n",
+                 date_of(r, r.plan.first).c_str(), date_of(r, test_first + 1).c_str(),
+                 r.plan.first - test_first, date_of(r, test_first).c_str(), date_of(r, 0).c_str(),
+                 test_first + 1, plural((long)r.grid.size(), "grid point", "grid points").c_str(),
+                 plural(r.jobs, "job", "jobs").c_str(), r.metric.c_str());
+    print_distances(out, r, r.tune.test.windows);
+    std::fprintf(out, "\n  %10s %10s %7s %9s %9s %12s\n", "C", "gamma", "scaling", "accuracy",
+                 "majority", "points");
+    for (size_t k = 0; k < r.tune.grid.size(); k++) {
+        const GridResult &g = r.tune.grid[k];
+        std::fprintf(out, "  %10g %10g %7d %9s %9s %12s%s\n", g.point.svm_c, g.point.svm_gamma,
+                     g.point.scaling_method, percent(g.validation.accuracy).c_str(),
+                     percent(g.validation_majority.accuracy).c_str(),
+                     signed_points(g.validation_outcome.total_points).c_str(),
+                     (int)k == r.tune.best ? "  <- chosen" : "");
+    }
+    std::fprintf(out, "\n  the chosen point on the test period, which the choice never saw:\n");
+    print_evaluation(out, r, r.tune.test);
+    std::fprintf(out, "\n  train it with:\n    %s\n", r.train_command.c_str());
+    if (!r.model.empty())
+        std::fprintf(out, "  model: %s (trained as above)\n", r.model.c_str());
+    std::fprintf(out, "\n  done in %.1f s\n", r.seconds);
+}
