@@ -16,6 +16,8 @@ void measure_drawdown(Book &book)
     int peak_at = -1, worst_peak_at = -1, worst_trough_at = -1;
     for (int k = 0; k < n; k++) {
         const double value = 100.0 + equity[(size_t)k];
+        if (value <= 0.0 && book.capital_lost_at < 0)
+            book.capital_lost_at = k;
         if (value > peak) {
             peak = value;
             peak_at = k;

@@ -29,6 +29,10 @@ struct Book {
     double bars_per_year = 0.0;
     double profit_factor = 0.0;  // gains over losses of the trades; NaN without a loss
     double exposure = 0.0;       // share of the bars with a position
+    // The first bar (of the equity) at which the book's value is 0 or less:
+    // its whole capital lost, where an account would have stopped while
+    // simple returns count on.  -1 when it never is.
+    int capital_lost_at = -1;
     std::vector<double> equity;  // per bar, oldest first: % of the starting capital
 };
 

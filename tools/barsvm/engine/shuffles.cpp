@@ -6,17 +6,20 @@
 
 namespace {
 
-// A whole number below `bound`, without the bias of a plain remainder, from
-// the engine's raw 64-bit output (whose sequence the C++ standard fixes;
-// its distributions' are left to each library).
-uint64_t draw_below(std::mt19937_64 &engine, uint64_t bound)
+// A whole number below `bound`, without bias, from the engine's raw 32-bit
+// output (whose sequence the C++ standard fixes, while its distributions'
+// are left to each library): the high half of the output times the bound,
+// drawn again in the rare case that would favour some values (Lemire's
+// method, which needs no division but in that case).
+uint32_t draw_below(std::mt19937 &engine, uint32_t bound)
 {
-    const uint64_t limit = UINT64_MAX - UINT64_MAX % bound;
-    uint64_t value;
-    do
-        value = engine();
-    while (value >= limit);
-    return value % bound;
+    uint64_t product = (uint64_t)engine() * bound;
+    if ((uint32_t)product < bound) {
+        const uint32_t threshold = (uint32_t)(-bound) % bound;
+        while ((uint32_t)product < threshold)
+            product = (uint64_t)engine() * bound;
+    }
+    return (uint32_t)(product >> 32);
 }
 
 }  // namespace
@@ -36,7 +39,7 @@ double signals_total(const std::vector<SignalBlock> &blocks)
 std::vector<std::vector<double>> shuffled_totals(const std::vector<std::vector<SignalBlock>> &sets,
                                                  const ShuffleOptions &options)
 {
-    std::mt19937_64 engine(options.seed);
+    std::mt19937 engine((std::mt19937::result_type)(options.seed ^ options.seed >> 32));
     std::vector<std::vector<double>> totals((size_t)std::max(options.shuffles, 0),
                                             std::vector<double>(sets.size(), 0.0));
     if (sets.empty())
@@ -50,7 +53,7 @@ std::vector<std::vector<double>> shuffled_totals(const std::vector<std::vector<S
             for (size_t j = 0; j < n; j++)
                 order[j] = j;
             for (size_t j = n; j > 1; j--)
-                std::swap(order[j - 1], order[(size_t)draw_below(engine, j)]);
+                std::swap(order[j - 1], order[draw_below(engine, (uint32_t)j)]);
             for (size_t k = 0; k < sets.size(); k++) {
                 const SignalBlock &block = sets[k][b];
                 double sum = 0.0;

@@ -124,7 +124,7 @@ Json score_json(const Score &score)
             {"recall", per_class(score.recall)}};
 }
 
-Json book_json(const Book &book)
+Json book_json(const CommandResult &r, const Book &book, int first)
 {
     return {{"slots", book.slots},
             {"return_percent", percentage(book.return_percent)},
@@ -133,7 +133,10 @@ Json book_json(const Book &book)
             {"sharpe", percentage(book.sharpe)},
             {"bars_per_year", percentage(book.bars_per_year)},
             {"profit_factor", percentage(book.profit_factor)},
-            {"exposure", percentage(book.exposure)}};
+            {"exposure", percentage(book.exposure)},
+            {"capital_lost_at", book.capital_lost_at < 0
+                                    ? Json(nullptr)
+                                    : Json(date_of(r, first - book.capital_lost_at))}};
 }
 
 Json outcome_json(const CommandResult &r, const TradeSummary &summary, int first)
@@ -159,12 +162,12 @@ Json outcome_json(const CommandResult &r, const TradeSummary &summary, int first
             {"points_per_trade", fraction(std::round(summary.points_per_trade * 100.0) / 100.0)},
             {"hit_rate", fraction(summary.hit_rate)},
             {"worst_drawdown_points", summary.worst_drawdown},
-            {"book", book_json(summary.book)},
+            {"book", book_json(r, summary.book, first)},
             {"buy_and_hold",
              {{"points", hold.points},
               {"price", price(hold.price, point)},
               {"percent", percentage(hold.percent)},
-              {"book", book_json(hold.book)}}},
+              {"book", book_json(r, hold.book, first)}}},
             {"equity", equity}};
 }
 

@@ -141,7 +141,7 @@ std::string number_or_dash(double value)
 
 void print_book_row(FILE *out, const char *name, const Book &book, int trades)
 {
-    std::fprintf(out, "    %-16s %8s   %-18s %7s %10s %9s %7d\n", name,
+    std::fprintf(out, "    %-16s %9s   %-21s %7s %10s %9s %7d\n", name,
                  signed_percent(book.return_percent).c_str(), drawdown_text(book).c_str(),
                  number_or_dash(book.sharpe).c_str(), number_or_dash(book.profit_factor).c_str(),
                  percent(book.exposure).c_str(), trades);
@@ -150,6 +150,18 @@ void print_book_row(FILE *out, const char *name, const Book &book, int trades)
 const char *compared(double model, double other)
 {
     return model > other ? "beats" : model < other ? "trails" : "equals";
+}
+
+// A book whose value reached zero: simple returns count on past the loss
+// of the whole capital, an account would not.
+void print_capital_lost(FILE *out, const CommandResult &r, const char *name, const Book &book,
+                        int first)
+{
+    if (book.capital_lost_at >= 0)
+        std::fprintf(out,
+                     "    %s lost its whole capital by %s (simple returns count on, an "
+                     "account\n    would have stopped)\n",
+                     name, date_of(r, first - book.capital_lost_at).c_str());
 }
 
 void print_verdict(FILE *out, const Evaluation &e)
@@ -169,15 +181,16 @@ void print_verdict(FILE *out, const Evaluation &e)
     }
     std::fprintf(out,
                  "    its signals shuffled %d times within each model's bars did as well or "
-                 "better\n    in %s of the shuffles (p = %.3g, median %s): %s\n",
+                 "better\n    in %s of the shuffles (p = %.3g, median %s):\n    %s\n",
                  t.shuffles, percent(t.p_value).c_str(), t.p_value,
                  signed_percent(t.median).c_str(),
-                 t.p_value < 0.05 ? "their timing is unlikely to be chance"
+                 t.p_value < 0.05 ? "their timing may be more than chance"
                                   : "no evidence that their timing beats chance");
 }
 
-void print_trades(FILE *out, const Evaluation &e, const Settings &s)
+void print_trades(FILE *out, const CommandResult &r, const Evaluation &e, int first)
 {
+    const Settings &s = r.settings;
     const TradeSummary &t = e.outcome, &m = e.majority_outcome;
     const BuyAndHold &hold = t.buy_and_hold;
     const int decimals = price_decimals(s.point_size);
@@ -186,15 +199,16 @@ void print_trades(FILE *out, const Evaluation &e, const Settings &s)
         std::snprintf(cost, sizeof cost, " and a cost of %g points", s.cost_points);
     std::fprintf(out,
                  "\n  trading each signal at its bar's open (spread%s included), the capital in "
-                 "%s,\n  one per trade (never more open); a stop or target that a later bar opens "
-                 "through fills at that open\n    %s: %d reached the target (%d through a gap), "
-                 "%d hit the stop (%d through a gap),\n    %d closed at the horizon\n",
+                 "%s,\n  one per trade (never more open); a stop or target that a later bar "
+                 "opens through\n  fills at that open\n    %s: %d reached the target (%d "
+                 "through a gap), %d hit the stop (%d through a gap),\n    %d closed at the "
+                 "horizon\n",
                  cost, plural(t.book.slots, "slot", "slots").c_str(),
                  plural(t.trades, "trade", "trades").c_str(), t.targets, t.gap_targets, t.stops,
                  t.gap_stops, t.horizon_closes);
     if (e.bars.empty())
         return;
-    std::fprintf(out, "\n    %-16s %8s   %-18s %7s %10s %9s %7s\n", "", "return",
+    std::fprintf(out, "\n    %-16s %9s   %-21s %7s %10s %9s %7s\n", "", "return",
                  "worst drawdown", "Sharpe", "profit f.", "exposure", "trades");
     print_book_row(out, "model", t.book, t.trades);
     print_book_row(out, "always majority", m.book, m.trades);
@@ -205,6 +219,8 @@ void print_trades(FILE *out, const Evaluation &e, const Settings &s)
     std::fprintf(out,
                  "    in %% of the starting capital, simple; Sharpe of the per-bar returns%s\n",
                  sharpe);
+    print_capital_lost(out, r, "the model's book", t.book, first);
+    print_capital_lost(out, r, "the majority's book", m.book, first);
     print_verdict(out, e);
     std::fprintf(out,
                  "\n    in points, one unit per trade: the model %s (%s in price, %s per trade,\n"
@@ -229,14 +245,15 @@ bool one_label_everywhere(const Evaluation &e)
     return !e.windows.empty();
 }
 
-void print_evaluation(FILE *out, const CommandResult &r, const Evaluation &e)
+// `first`: the history index of the evaluation's oldest bar.
+void print_evaluation(FILE *out, const CommandResult &r, const Evaluation &e, int first)
 {
     if (one_label_everywhere(e))
         std::fprintf(out, "\n  no accuracy to report: every training window holds one label "
                           "only (see the warning on stderr)\n");
     else
         print_scores(out, e);
-    print_trades(out, e, r.settings);
+    print_trades(out, r, e, first);
 }
 
 }  // namespace
@@ -329,7 +346,7 @@ void print_evaluate(FILE *out, const EvaluateResult &r)
                      plural((long)e.bars.size(), "bar", "bars").c_str(),
                      date_of(r, r.plan.first).c_str(), date_of(r, 0).c_str(), e.model.count,
                      e.bars.size() - (size_t)e.model.count, r.settings.horizon);
-    print_evaluation(out, r, e);
+    print_evaluation(out, r, e, r.plan.first);
     std::fprintf(out, "\n  done in %.1f s\n", r.seconds);
 }
 
@@ -418,7 +435,7 @@ void print_tune(FILE *out, const TuneCommandResult &r)
     print_choice(out, r);
     std::fprintf(out, "\n  the %s point on the test period, which the choice never saw:\n",
                  r.tune.recommended ? "recommended" : "best");
-    print_evaluation(out, r, r.tune.test);
+    print_evaluation(out, r, r.tune.test, r.tune.test_first);
     const McNemar &m = r.tune.test.against_majority;
     const std::string verdict = mcnemar_verdict(m);
     std::fprintf(out, "\n  verdict on the test period: %s (McNemar p = %.3g)\n",
