@@ -38,16 +38,34 @@ if(CMAKE_CROSSCOMPILING_EMULATOR AND NOT EXISTS ${CMAKE_BINARY_DIR}/wine/system.
   endif()
 endif()
 
-# barsvm_windows_dll(TARGET): TARGET becomes barsvm.dll, exporting exactly
-# the names of src/symbols/barsvm.def (each export under its plain and its
-# stdcall-decorated name) and importing nothing but Windows system DLLs:
-# a host machine has no mingw runtime, so libgcc, libstdc++ and winpthread
-# are linked in statically.
+# barsvm.dll is linked with the C++ runtime of the compiler's win32 thread
+# model: the posix model's libgcc and libstdc++ bring winpthread into the
+# DLL, which takes a TLS slot at every load and never gives it back, so a
+# host that loads and frees the DLL a thousand times runs out of slots and
+# dies.  The library's own code is the same under both models (it uses
+# Windows threads and no C++ thread library), so its objects are compiled
+# once, by the build's compiler, for the DLL and for the static library
+# that the test programs and the tool link with the posix model.
+find_program(BARSVM_DLL_LINKER ${BARSVM_MINGW_TRIPLET}-g++-win32 REQUIRED)
+string(REPLACE "<CMAKE_CXX_COMPILER>" "${BARSVM_DLL_LINKER}"
+  CMAKE_CXX_CREATE_SHARED_LIBRARY "${CMAKE_CXX_CREATE_SHARED_LIBRARY}")
+
+# barsvm_windows_runtime(TARGET): the DLL TARGET gets barsvm.dll's entry
+# point and its C++ runtime, imports nothing but Windows system DLLs (a host
+# machine has no mingw runtime, so libgcc and libstdc++ are linked in
+# statically) and has no "lib" prefix.
+function(barsvm_windows_runtime target)
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:barsvm_dll_entry>)
+  target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+  set_target_properties(${target} PROPERTIES PREFIX "")
+endfunction()
+
+# barsvm_windows_dll(TARGET): TARGET becomes barsvm.dll, with that runtime,
+# exporting exactly the names of src/symbols/barsvm.def (each export under
+# its plain and its stdcall-decorated name).
 function(barsvm_windows_dll target)
   set(def_file ${PROJECT_SOURCE_DIR}/src/symbols/barsvm.def)
   target_sources(${target} PRIVATE ${def_file})
-  target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
-  set_target_properties(${target} PROPERTIES
-    PREFIX ""
-    LINK_DEPENDS ${def_file})
+  barsvm_windows_runtime(${target})
+  set_target_properties(${target} PROPERTIES LINK_DEPENDS ${def_file})
 endfunction()

@@ -16,7 +16,8 @@
  * gFileSize@4), and the platform's C convention elsewhere.  Every int is 32
  * bits.  Between calls the library keeps nothing but the files it wrote,
  * the gFile handles that the host holds and each reading thread's gFileRead
- * buffer.
+ * buffer; an unload of the library gives back all of them but the files
+ * (see "Loading and unloading" below).
  *
  * The Linux library and the DLL compute the same: given the same bars and
  * arguments on the same machine, their model files, ".scl" files, range
@@ -318,7 +319,13 @@ extern "C" {
  * file NAME" and left as it is; a symbolic link stays a link, and the file
  * it points at is replaced.  Each name is base_name followed directly by
  * its four-character extension, so base_name carries any folder and stem;
- * it may be at most 251 characters long.
+ * it may be at most 251 characters long, on Windows too, where a name that
+ * passes the 260 characters of the narrow file calls with its folder (or,
+ * for a relative name, the current folder), as a temporary file's name
+ * does in a deep folder, is opened through the wide calls in the "\\?\"
+ * form of its full path.  A write that fails, as on a full disk, closes
+ * and removes its temporary file: a failed run leaves no descriptor, handle
+ * or temporary file behind, and the next run succeeds once there is room.
  *
  * Result.  0 when the run finished, -1 when it stopped, after one of these
  * lines on stderr:
@@ -438,6 +445,21 @@ extern "C" {
  *     floating-point numbers, which the library does not use, take one
  *     of the whole process in the DLL).  Nothing in the library changes
  *     a locale.
+ *   - Floating-point state: a call computes in one state whatever the host
+ *     left on its thread (rounding toward zero or upward, the x87 unit at
+ *     24-bit precision as graphics libraries set it, denormals flushed to
+ *     zero, exceptions unmasked): at its start it saves the calling
+ *     thread's state and sets rounding to nearest, every exception masked,
+ *     no flush to zero and no denormals as zero, and on x86 the x87 unit
+ *     at 53-bit precision on Windows (64-bit on Linux, as each system sets
+ *     it); every thread that the call starts computes in that state, and
+ *     the host's state, its exception flags included, is put back before
+ *     the call returns, whether it finished or failed.  So the model and
+ *     range files, the ".scl", the predictions and the report are the same,
+ *     byte for byte, whatever state the host left and at any thread count,
+ *     and no input traps when the host has unmasked exceptions.  The
+ *     pinning costs a call some 70 ns.  The gFile functions compute
+ *     nothing in floating point and leave the state alone.
  *   - Saving and loading a model and its ".scl" file hold a lock of the
  *     model's name in the process, so that its threads always see a model
  *     with its own statistics, while calls on other base names save and
@@ -491,7 +513,7 @@ extern "C" {
  *     with no thread started and no CPU spent beyond the work, for a
  *     host that wants no extra CPU or runs its own calls side by
  *     side.  Without it a call uses the processors the process may run
- *     on, at most 4.  Short runs (training below 4,000 rows, small
+ *     on (its affinity mask, on Windows as on Linux), at most 4.  Short runs (training below 4,000 rows, small
  *     prediction batches) stay on the calling thread, and so does a
  *     training's solver once fewer than 4,000 of its rows are
  *     active.  When the host calls from several threads at once, their
@@ -499,6 +521,20 @@ extern "C" {
  *     never outnumber the processors (or BARSVM_THREADS, when larger),
  *     and a call that finds none free runs on its calling thread alone,
  *     with the same results.  Do not call Example5 from DllMain.
+ *   - Loading and unloading: a host may load and unload the library any
+ *     number of times in one process (LoadLibrary and FreeLibrary, dlopen
+ *     and dlclose), as one that loads it when a script starts and frees it
+ *     when the script is removed or recompiled.  An unload gives back what
+ *     the load took: its per-thread slots (TLS and FLS slots on Windows,
+ *     thread-specific keys on POSIX), the gFileRead buffers of the threads
+ *     that live on, and the files still open through gFile handles, which
+ *     it closes; thousands of cycles, with calls or without, leave neither
+ *     a slot nor memory behind.  The DLL's C++ runtime (libgcc's list of
+ *     exception tables) leaves one semaphore handle per load, which the
+ *     DLL cannot reach.  Unload the library only when none of its calls is
+ *     running; on POSIX a thread that has read through gFileRead frees its
+ *     buffer in the library's code as it exits, so a thread should not be
+ *     exiting while the library is unloaded either.
  *   - Time: a training normally takes well under a second for a few
  *     thousand rows, but libsvm's solver stops only after 10,000,000
  *     iterations for each pair of labels (100 per row when that is more),
@@ -530,14 +566,22 @@ BARSVM_API int BARSVM_CALL Example5(
  * unchanged (no line-end or character conversion), print nothing, and are
  * independent of Example5, which never calls them.
  *
- * Handles are the library's own numbers, not the system's descriptors or
- * HANDLEs.  A handle that gFileOpen did not return (0, 1, 2, another
- * library's descriptor) or that was closed gets the failure result of each
- * function and never reaches a file, not even one opened after it: no
- * number is ever given out twice in a process.  At most 4096 handles are
- * open at once, and the numbers last for some two thousand million opens
- * (each of the 4096 places serves 524,287), after which every gFileOpen
- * fails.
+ * Handles are the library's own numbers, 4096 or more, not the system's
+ * descriptors or HANDLEs.  A handle that gFileOpen did not return (0, 1,
+ * 2, another library's descriptor) or that was closed gets the failure
+ * result of each function and never reaches a file, not even one opened
+ * after it.  At most 4096 handles are open at once.  One load of the
+ * library gives out its numbers one after another, none twice, some two
+ * thousand million of them, after which its gFileOpen fails.  A handle
+ * lives until gFileClose or until the library is unloaded, which closes
+ * the files still open; a later load of the library refuses the handles
+ * of the earlier ones, open or closed: each load starts its numbers at the
+ * process's monotonic clock in microseconds (at its first gFileOpen), and
+ * an unload waits, if it must, until that clock has passed the last number
+ * it gave out, which it has unless the load opened more than a file a
+ * microsecond.  The numbers come round after 2^31 microseconds, so a
+ * handle kept across loads for more than 35 minutes may, rarely, name a
+ * file of a later load.
  *
  * gFileOpen(path, mode) opens the file, or creates it empty when it is
  * missing (in every mode, mode 1 too), for reading (mode 1), writing (2) or
@@ -565,8 +609,9 @@ BARSVM_API int BARSVM_CALL Example5(
  * count of 0 and on failure, and seen by a C host only up to the file's
  * first zero byte.  The buffer stays valid until the same thread's next
  * gFileRead.  It is allocated by the thread's first gFileRead and freed
- * when the thread exits; when it cannot be allocated, nothing is read and
- * an empty text is returned, as for any failure.
+ * when the thread exits or the library is unloaded; when it cannot be
+ * allocated, nothing is read and an empty text is returned, as for any
+ * failure.
  *
  * gFileSeek(handle, distance, origin) moves the position by distance from
  * the start (origin 0), the position (1) or the end (2).  Returns the new

@@ -32,10 +32,10 @@ int file_writer_begin(struct file_writer *writer, const char *file_name, const c
     if (prepare(writer, file_name, shown_name) != 0)
         return -1;
     errno = 0;
-    writer->stream = fopen(writer->temp_name, "w");
+    writer->stream = file_stream_open(writer->temp_name, "w");
     if (writer->stream == NULL) {
         int error = errno;
-        remove(writer->temp_name);
+        file_remove(writer->temp_name);
         return failure_report_file(FAILURE_CANNOT_OPEN, writer->shown_name, error);
     }
     return 0;
@@ -108,5 +108,5 @@ void file_writer_abort(struct file_writer *writer)
         fclose(writer->stream);
         writer->stream = NULL;
     }
-    remove(writer->temp_name);
+    file_remove(writer->temp_name);
 }

@@ -13,6 +13,7 @@
 #include "model/model_file.h"
 #include "model/prediction.h"
 #include "model/training.h"
+#include "platform/platform.h"
 #include "scaling/scaling.h"
 
 #include <math.h>
@@ -297,6 +298,10 @@ extern "C" BARSVM_API int BARSVM_CALL Example5(
                  {series1_a, series1_b, series1_c, series2_a, series2_b, series2_c, series3_a,
                   series3_b, series3_c}};
     data.prediction_buffer = prediction_buffer;
+    /* The run computes in the library's floating-point state whatever the
+       host left on its thread, and gives the host's back on every way out. */
+    struct fpu_state host_state;
+    fpu_state_enter(&host_state);
     int result;
     /* The model functions catch libsvm's allocation failures; nothing else
        that might throw may reach the host either. */
@@ -306,5 +311,6 @@ extern "C" BARSVM_API int BARSVM_CALL Example5(
         result = failure_report(FAILURE_NO_MEMORY);
     }
     run_data_free(&data);
+    fpu_state_leave(&host_state);
     return result;
 }

@@ -23,15 +23,15 @@ struct thread_value read_buffer = THREAD_VALUE_FREED_AT_EXIT_INIT;
    cannot be allocated or held. */
 char *thread_read_buffer(void)
 {
-    char *text = static_cast<char *>(thread_value_get(&read_buffer));
-    if (text != NULL)
-        return text;
-    text = static_cast<char *>(array_alloc(READ_BUFFER_SIZE, 1));
-    if (text != NULL && thread_value_set(&read_buffer, text) != 0) {
-        free(text);
-        text = NULL;
+    char *block = static_cast<char *>(thread_value_get(&read_buffer));
+    if (block == NULL) {
+        block = static_cast<char *>(array_alloc(THREAD_VALUE_LINK_BYTES + READ_BUFFER_SIZE, 1));
+        if (block != NULL && thread_value_set(&read_buffer, block) != 0) {
+            free(block);
+            block = NULL;
+        }
     }
-    return text;
+    return block != NULL ? block + THREAD_VALUE_LINK_BYTES : NULL;
 }
 
 }  // namespace
@@ -42,17 +42,16 @@ extern "C" BARSVM_API int BARSVM_CALL gFileOpen(const char *path, int mode)
        for any other value. */
     if (mode < 1 || mode > 3)
         return -1;
-    /* The slot first, so that an open that the table would refuse creates
+    /* The room first, so that an open that the table would refuse creates
        no file. */
-    int reserved = handle_table_reserve();
-    if (reserved < 0)
+    if (handle_table_reserve() != 0)
         return -1;
     platform_file file = host_file_open(path, mode);
     if (file == PLATFORM_FILE_NONE) {
-        handle_table_unreserve(reserved);
+        handle_table_unreserve();
         return -1;
     }
-    return handle_table_fill(reserved, file);
+    return handle_table_fill(file);
 }
 
 extern "C" BARSVM_API int BARSVM_CALL gFileClose(int handle)

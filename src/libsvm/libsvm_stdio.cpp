@@ -153,7 +153,7 @@ double libsvm_strtod(const char *text, char **end)
 FILE *libsvm_fopen(const char *name, const char *mode)
 {
     if (mode[0] != 'r')
-        return fopen(name, mode);
+        return file_stream_open(name, mode);
     struct libsvm_input *input = input_current();
     return input != NULL ? input_stream(input) : NULL;
 }

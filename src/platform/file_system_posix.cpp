@@ -189,3 +189,13 @@ int file_close(platform_file file)
 {
     return close((int)file) == 0;
 }
+
+FILE *file_stream_open(const char *name, const char *mode)
+{
+    return fopen(name, mode);
+}
+
+int file_remove(const char *name)
+{
+    return remove(name);
+}

@@ -1,4 +1,5 @@
 #include "platform/platform.h"
+#include "platform/wide_name_windows.h"
 
 #include <windows.h>
 
@@ -20,9 +21,12 @@ int replace_target_find(char *path, size_t size, const char *name)
     if (length >= size)
         return -1;
     memcpy(path, name, length + 1);
+    wchar_t wide[WIDE_NAME_SIZE];
+    if (wide_name_make(wide, WIDE_NAME_SIZE, path) < 0)
+        return -1;
     /* No access asked for: nothing is read or written, no sharing rule
        applies, and a pipe or device is recognised by its type. */
-    HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE file = CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
     if (file == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
@@ -57,23 +61,31 @@ void stale_temp_files_remove(const char *target)
     now.LowPart = now_time.dwLowDateTime;
     now.HighPart = now_time.dwHighDateTime;
     const unsigned long long stale = (unsigned long long)TEMP_FILE_STALE_SECONDS * 10000000ull;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern, &found);
+    wchar_t wide[WIDE_NAME_SIZE];
+    if (wide_name_make(wide, WIDE_NAME_SIZE, pattern) < 0)
+        return;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(wide, &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
     do {
         ULARGE_INTEGER written;
         written.LowPart = found.ftLastWriteTime.dwLowDateTime;
         written.HighPart = found.ftLastWriteTime.dwHighDateTime;
+        /* The names that temporary files have are ASCII. */
+        char found_name[MAX_PATH];
+        if (WideCharToMultiByte(CP_ACP, 0, found.cFileName, -1, found_name, sizeof found_name,
+                                NULL, NULL) <= 0)
+            continue;
         char path[FILE_PATH_SIZE];
         int path_length = snprintf(path, sizeof path, "%.*s%s", (int)folder_length, target,
-                                   found.cFileName);
+                                   found_name);
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-            temp_name_has_tag(found.cFileName, tag) && now.QuadPart > written.QuadPart &&
+            temp_name_has_tag(found_name, tag) && now.QuadPart > written.QuadPart &&
             now.QuadPart - written.QuadPart > stale && path_length > 0 &&
-            (size_t)path_length < sizeof path)
-            DeleteFileA(path);
-    } while (FindNextFileA(search, &found));
+            (size_t)path_length < sizeof path && wide_name_make(wide, WIDE_NAME_SIZE, path) >= 0)
+            DeleteFileW(wide);
+    } while (FindNextFileW(search, &found));
     FindClose(search);
 }
 
@@ -84,9 +96,11 @@ int temp_file_create(char *name, size_t size, const char *target)
     stale_temp_files_remove(target);
     unsigned long long tag = (unsigned long long)temp_name_tag(target) << 32;
     for (int attempt = 0; attempt < TEMP_FILE_ATTEMPTS; attempt++) {
-        if (temp_name_make(name, size, target, tag | (temp_name_suffix() & 0xFFFFFFFFu)) != 0)
+        wchar_t wide[WIDE_NAME_SIZE];
+        if (temp_name_make(name, size, target, tag | (temp_name_suffix() & 0xFFFFFFFFu)) != 0 ||
+            wide_name_make(wide, WIDE_NAME_SIZE, name) < 0)
             return -1;
-        HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, NULL, CREATE_NEW,
+        HANDLE file = CreateFileW(wide, GENERIC_WRITE, 0, NULL, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, NULL);
         if (file != INVALID_HANDLE_VALUE) {
             CloseHandle(file);
@@ -104,7 +118,11 @@ int file_replace(const char *source, const char *target)
        target without delete sharing makes the replace fail with a sharing
        violation (or access denied) while it holds it: the replace is tried
        again with growing pauses until REPLACE_WAIT_LIMIT has passed. */
-    HANDLE file = CreateFileA(source, GENERIC_WRITE,
+    wchar_t wide_source[WIDE_NAME_SIZE], wide_target[WIDE_NAME_SIZE];
+    if (wide_name_make(wide_source, WIDE_NAME_SIZE, source) < 0 ||
+        wide_name_make(wide_target, WIDE_NAME_SIZE, target) < 0)
+        return -1;
+    HANDLE file = CreateFileW(wide_source, GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE)
@@ -115,7 +133,8 @@ int file_replace(const char *source, const char *target)
         return -1;
     DWORD waited = 0, pause = 1;
     for (;;) {
-        if (MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        if (MoveFileExW(wide_source, wide_target,
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return 0;
         DWORD error = GetLastError();
         if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) ||
@@ -131,7 +150,10 @@ platform_file file_open_regular(const char *name, unsigned long long *size)
 {
     /* Delete sharing lets another process rename a new file over this one
        while it is read; the bytes read are those of the file opened. */
-    HANDLE file = CreateFileA(name, GENERIC_READ,
+    wchar_t wide[WIDE_NAME_SIZE];
+    if (wide_name_make(wide, WIDE_NAME_SIZE, name) < 0)
+        return PLATFORM_FILE_NONE;
+    HANDLE file = CreateFileW(wide, GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE)
@@ -159,4 +181,29 @@ int file_read_some(platform_file file, char *buffer, size_t count, size_t *done)
 int file_close(platform_file file)
 {
     return CloseHandle((HANDLE)file) ? 1 : 0;
+}
+
+/* A name that the C runtime's narrow calls take goes to them, as before;
+   a longer one to their wide twins in the "\\?\" form. */
+FILE *file_stream_open(const char *name, const char *mode)
+{
+    wchar_t wide[WIDE_NAME_SIZE], wide_mode[8];
+    int form = wide_name_make(wide, WIDE_NAME_SIZE, name);
+    if (form == WIDE_NAME_AS_GIVEN)
+        return fopen(name, mode);
+    size_t mode_length = strlen(mode);
+    if (form < 0 || mode_length >= sizeof wide_mode / sizeof *wide_mode)
+        return NULL;
+    for (size_t i = 0; i <= mode_length; i++)
+        wide_mode[i] = (wchar_t)(unsigned char)mode[i];
+    return _wfopen(wide, wide_mode);
+}
+
+int file_remove(const char *name)
+{
+    wchar_t wide[WIDE_NAME_SIZE];
+    int form = wide_name_make(wide, WIDE_NAME_SIZE, name);
+    if (form == WIDE_NAME_AS_GIVEN)
+        return remove(name);
+    return form == WIDE_NAME_LONG && DeleteFileW(wide) ? 0 : -1;
 }

@@ -2,12 +2,17 @@
  * Every call of the library into the operating system, behind one header.
  *
  * Each concern has one file per platform: lock_*.cpp (locks and condition
- * variables), thread_*.cpp (threads and processor counts), thread_value_*.cpp
- * (per-thread values, their shared part in thread_value.cpp),
- * environment_*.cpp, file_system_*.cpp (file status, temporary files,
- * replacing and reading files), temp_name_suffix_*.cpp, host_file_*.cpp
- * (the gFile backend) and dllmain_windows.cpp; temp_name.cpp is shared.  "posix"
- * files use POSIX alone, "linux" files also Linux's own calls.
+ * variables), thread_*.cpp (threads, processor counts, sleeping),
+ * thread_value_*.cpp (per-thread values, their shared part in
+ * thread_value.cpp), unload_posix.cpp and dllmain_windows.cpp (the
+ * library's unload, its shared part in unload.cpp), environment_*.cpp,
+ * file_system_*.cpp (file status, temporary files, replacing and reading
+ * files; on Windows the wide names of wide_name_windows.h),
+ * temp_name_suffix_*.cpp, process_lock_*.cpp and host_file_*.cpp (the
+ * gFile backend); fpu_state.cpp (the floating-point state of a call, by
+ * CPU) and temp_name.cpp are shared, and static_guards_windows.cpp and
+ * emutls_windows.cpp are the DLL's alone.  "posix" files use POSIX alone,
+ * "linux" files also Linux's own calls.
  * src/platform/CMakeLists.txt picks this build's files and is the only
  * place that does.  Nothing here uses the rest of the library, and nothing
  * outside this folder includes an operating-system header.
@@ -110,11 +115,12 @@ int processor_count(void);
    Each value is a variable with static storage, THREAD_VALUE_INIT or
    THREAD_VALUE_FREED_AT_EXIT_INIT.  Its slot is made by its first set (under
    a lock, so two threads cannot both make it) and deleted when the library
-   is unloaded (a destructor function on Linux, DllMain on Windows), so that
-   no thread's exit calls into unloaded code.  What a live thread still
-   holds then: on Linux nothing frees it (a thread's gFileRead buffer stays
-   allocated until the process ends); on Windows FlsFree frees each thread's
-   value of a slot freed at thread exit. */
+   is unloaded (library_unload below), so that no thread's exit calls into
+   unloaded code.  The value that a live thread still holds in a slot freed
+   at thread exit is freed then too: on Windows FlsFree calls the slot's
+   callback for every thread; on POSIX the library keeps a list of the
+   values that threads hold, which a thread's exit and the unload take
+   their values from under one lock. */
 
 struct thread_value {
     /* 1: a thread's non-null value is released with free when it exits. */
@@ -130,6 +136,12 @@ struct thread_value {
 #define THREAD_VALUE_INIT {0, 0, 0, NULL}
 #define THREAD_VALUE_FREED_AT_EXIT_INIT {1, 0, 0, NULL}
 
+/* The value of a slot freed at thread exit is a block from malloc whose
+   first THREAD_VALUE_LINK_BYTES bytes belong to the platform, which links
+   the blocks that threads hold through them on POSIX; the caller's bytes
+   follow. */
+enum { THREAD_VALUE_LINK_BYTES = 16 };
+
 /* The calling thread's value, null until it sets one.  Never allocates and
    never fails. */
 void *thread_value_get(struct thread_value *value);
@@ -143,17 +155,73 @@ int thread_value_set(struct thread_value *value, void *pointer);
 
 /* For the platform files alone: the platform's side of thread_value.cpp.
    Make the slot of value (0 or -1), set the calling thread's value (0 or
-   -1), and delete the slot; thread_values_delete deletes every made slot. */
+   -1), and delete the slot, freeing what live threads hold in a slot freed
+   at thread exit; thread_values_delete deletes every made slot. */
 int thread_slot_make(struct thread_value *value);
 int thread_slot_set(struct thread_value *value, void *pointer);
 void thread_slot_delete(struct thread_value *value);
 void thread_values_delete(void);
+
+/* ---- The library's unload -----------------------------------------------
+   What the library holds for the host and must give back when the host
+   unloads it (FreeLibrary, dlclose) while the process goes on: the files of
+   gFile handles, the per-thread slots and the values that live threads
+   hold in them.  A part of the library that takes such a thing registers
+   an unload hook, once, before it takes it.  On Windows DllMain runs the
+   unload when the DLL is freed, and not at the process's exit, when the
+   other threads are gone and a lock that one of them held would never be
+   released; on Linux a destructor function runs it at dlclose and at the
+   process's exit. */
+
+struct unload_hook {
+    void (*run)(void);
+    struct unload_hook *next; /* the hook registered before */
+    int registered;           /* read and written atomically */
+};
+
+/* Adds hook to those that the unload runs, unless it is there already. */
+void unload_hook_register(struct unload_hook *hook);
+
+/* For the platform's entry points: runs the hooks, the last registered
+   first, then deletes every per-thread slot (thread_values_delete). */
+void library_unload(void);
+
+/* Lets the calling thread sleep for about microseconds (at least 1
+   millisecond on Windows). */
+void platform_sleep_microseconds(long long microseconds);
 
 /* ---- The environment -------------------------------------------------- */
 
 /* Copies the value of the environment variable name into value, a buffer of
    size characters; 0, or -1 when it is not set or does not fit. */
 int environment_value(const char *name, char *value, int size);
+
+/* ---- The floating-point state of a call -------------------------------
+   A host may leave its thread rounding toward zero or upward, with the x87
+   unit at 24-bit precision (as graphics libraries set it), flushing
+   denormals to zero or with exceptions unmasked; the library computes in
+   one state whatever it finds, so that its files and predictions are the
+   same for every host.  On x86 that is the x87 control word (all
+   exceptions masked, rounding to nearest, 53-bit precision on Windows as
+   Windows sets it, 64-bit on Linux) and the MXCSR (0x1F80: all exceptions
+   masked, rounding to nearest, no flush to zero, no denormals as zero);
+   elsewhere the C library's default environment. */
+
+struct fpu_state {
+    unsigned char x87_environment[28]; /* fnstenv's image, or a fenv_t */
+    unsigned int mxcsr;
+};
+
+/* Saves the calling thread's whole floating-point state (modes and
+   exception flags) in *saved and sets the library's. */
+void fpu_state_enter(struct fpu_state *saved);
+
+/* Gives the calling thread back the state that fpu_state_enter saved. */
+void fpu_state_leave(const struct fpu_state *saved);
+
+/* Sets the library's state on the calling thread, with no flag raised:
+   for the threads that a call starts. */
+void fpu_state_set_default(void);
 
 /* ---- Files: status, temporary files, replacing ------------------------
    What the file writer (src/base/file_writer.h) needs: the file that a
@@ -222,6 +290,13 @@ unsigned long long temp_name_mix(unsigned long long value);
    Windows a replace that a reader's open handle holds up is tried again for
    a short, bounded time.  Returns 0 or -1. */
 int file_replace(const char *source, const char *target);
+
+/* fopen and remove for the files that the library names: the C library's
+   on POSIX; on Windows the C runtime's too, but for a name of 260
+   characters or more with its folder, which their wide twins take in the
+   "\\?\" form. */
+FILE *file_stream_open(const char *name, const char *mode);
+int file_remove(const char *name);
 
 /* ---- Files: reading ---------------------------------------------------- */
 

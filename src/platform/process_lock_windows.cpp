@@ -3,6 +3,7 @@
    the handle is closed or its process ends, killed or not.  The wait polls
    (LOCKFILE_FAIL_IMMEDIATELY), so that it can end. */
 #include "platform/platform.h"
+#include "platform/wide_name_windows.h"
 
 #include <windows.h>
 
@@ -11,9 +12,12 @@
 int process_lock_acquire(struct process_lock *lock, const char *lock_file, int exclusive)
 {
     lock->file = PLATFORM_FILE_NONE;
+    wchar_t wide[WIDE_NAME_SIZE];
+    if (wide_name_make(wide, WIDE_NAME_SIZE, lock_file) < 0)
+        return -1;
     /* Every sharing, so that the lock file never stands in anyone's way but
        through its lock. */
-    HANDLE file = CreateFileA(lock_file, exclusive ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+    HANDLE file = CreateFileW(wide, exclusive ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE)

@@ -2,6 +2,7 @@
    sched_getaffinity. */
 #include "platform/platform.h"
 
+#include <errno.h>
 #include <pthread.h>
 #include <sched.h>
 #include <time.h>
@@ -14,6 +15,9 @@ namespace {
 void *thread_main(void *argument)
 {
     struct platform_thread *thread = (struct platform_thread *)argument;
+    /* The call's state, which a new thread inherits here but not on
+       Windows: set the same way on both. */
+    fpu_state_set_default();
     thread->main(thread->argument);
     return NULL;
 }
@@ -39,6 +43,15 @@ void platform_thread_join(struct platform_thread *thread)
 void platform_thread_yield(void)
 {
     sched_yield();
+}
+
+void platform_sleep_microseconds(long long microseconds)
+{
+    struct timespec pause;
+    pause.tv_sec = (time_t)(microseconds / 1000000);
+    pause.tv_nsec = (long)(microseconds % 1000000) * 1000;
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
 }
 
 void platform_thread_pause(void)

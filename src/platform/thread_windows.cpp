@@ -10,6 +10,9 @@ namespace {
 unsigned __stdcall thread_main(void *argument)
 {
     struct platform_thread *thread = (struct platform_thread *)argument;
+    /* A new thread starts in the system's floating-point state, not in
+       that of the call that started it. */
+    fpu_state_set_default();
     thread->main(thread->argument);
     return 0;
 }
@@ -38,6 +41,12 @@ void platform_thread_yield(void)
     SwitchToThread();
 }
 
+void platform_sleep_microseconds(long long microseconds)
+{
+    long long milliseconds = (microseconds + 999) / 1000;
+    Sleep(milliseconds < 1 ? 1 : milliseconds > 0x7FFFFFFF ? 0x7FFFFFFF : (DWORD)milliseconds);
+}
+
 void platform_thread_pause(void)
 {
     YieldProcessor();
@@ -56,8 +65,17 @@ long long platform_clock_microseconds(void)
 
 int processor_count(void)
 {
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    int processors = (int)info.dwNumberOfProcessors;
+    /* The processors of the process's affinity mask (start /affinity, a
+       job object), as on Linux; all of them when the mask cannot be had. */
+    DWORD_PTR process_mask, system_mask;
+    int processors = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask))
+        for (; process_mask != 0; process_mask &= process_mask - 1)
+            processors++;
+    if (processors < 1) {
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        processors = (int)info.dwNumberOfProcessors;
+    }
     return processors < 1 ? 1 : processors;
 }

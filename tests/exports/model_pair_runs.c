@@ -25,7 +25,7 @@
  * and returns 0 when no prediction failed.
  *
  * The steps of a save are reached by wrapping the calls that the library
- * makes to the system: rename (MoveFileExA on Windows), fopen, fclose and
+ * makes to the system: rename (MoveFileExW on Windows), fopen, fclose and
  * fsync (FlushFileBuffers).
  * On POSIX this program's own definitions take the library's calls; on
  * Windows the entries of barsvm.dll's import table are pointed at the
@@ -251,7 +251,7 @@ static void step_open(void)
 }
 
 #ifdef _WIN32
-typedef BOOL(WINAPI *move_file_function)(LPCSTR, LPCSTR, DWORD);
+typedef BOOL(WINAPI *move_file_function)(LPCWSTR, LPCWSTR, DWORD);
 typedef int(__cdecl *fclose_function)(FILE *);
 typedef FILE *(__cdecl *fopen_function)(const char *, const char *);
 typedef BOOL(WINAPI *flush_function)(HANDLE);
@@ -260,7 +260,7 @@ static move_file_function real_move_file;
 static fclose_function real_fclose;
 static fopen_function real_fopen;
 
-static BOOL WINAPI move_file_wrapper(LPCSTR from, LPCSTR to, DWORD flags)
+static BOOL WINAPI move_file_wrapper(LPCWSTR from, LPCWSTR to, DWORD flags)
 {
     step_before_rename();
     BOOL moved = real_move_file(from, to, flags);
@@ -324,7 +324,7 @@ static int wrappers_install(void)
 {
     HMODULE library = GetModuleHandleA("barsvm.dll");
     if (library == NULL ||
-        import_replace(library, "kernel32.dll", "MoveFileExA", (void *)move_file_wrapper,
+        import_replace(library, "kernel32.dll", "MoveFileExW", (void *)move_file_wrapper,
                        (void **)&real_move_file) != 0 ||
         import_replace(library, "msvcrt.dll", "fclose", (void *)fclose_wrapper,
                        (void **)&real_fclose) != 0 ||

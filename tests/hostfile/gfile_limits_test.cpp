@@ -1,14 +1,14 @@
-// The gFile exports at their limits: a slot reused until its generation
-// would wrap, a full handle table, names that are not regular files, and a
-// position that the 32-bit result cannot tell from a failure.  Each case
-// runs in a process of its own (CTest starts one per case), so a slot that
-// a case retires stays out of the others.
+// The gFile exports at their limits: half a million opens with every other
+// handle held, a full handle table, names that are not regular files, and
+// a position that the 32-bit result cannot tell from a failure.  Each case
+// runs in a process of its own (CTest starts one per case).
 #include "barsvm.h"
 
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <string>
@@ -56,26 +56,26 @@ TEST(GFileLimits, AClosedHandleNeverReachesALaterFile)
                       later = scratch.file("later");
     write_file(first, "first");
     write_file(later, "a later file");
-    // All slots but one held, so that every open below takes that one.
+    // All places but one held, so that every open below takes the same
+    // one: a table that numbered its places would give the stale number
+    // again once that place's numbers ran out.
     Holders holders(held, 4095);
     ASSERT_EQ(4095u, holders.handles.size());
 
     int stale = gFileOpen(first.c_str(), 1);
     ASSERT_NE(-1, stale);
     ASSERT_NE(0, gFileClose(stale));
-    // More cycles than the generations a slot has; once the slot is
-    // retired, opens fail, and none may ever give the stale handle again.
-    bool retired = false;
+    std::vector<int> given(holders.handles);
+    given.push_back(stale);
     for (long cycle = 0; cycle < (1L << 19) + 16; cycle++) {
         int handle = gFileOpen(later.c_str(), 1);
-        if (handle == -1) {
-            retired = true;
-            break;
-        }
-        ASSERT_NE(stale, handle) << "after " << cycle << " cycles";
+        ASSERT_NE(-1, handle) << "after " << cycle << " cycles";
+        given.push_back(handle);
         ASSERT_NE(0, gFileClose(handle));
     }
-    EXPECT_TRUE(retired) << "the slot was never retired";
+    std::sort(given.begin(), given.end());
+    EXPECT_EQ(given.end(), std::adjacent_find(given.begin(), given.end()))
+        << "a number was given out twice";
 
     // The stale handle reaches no file and closes nobody's handle.
     holders.close_from(holders.handles.size() - 1);
@@ -90,9 +90,8 @@ TEST(GFileLimits, AClosedHandleNeverReachesALaterFile)
 TEST(GFileLimits, AnOpenRefusedForAFullTableCreatesNothing)
 {
     ScratchDir scratch;
-    // 4096 slots, or one fewer after a slot was retired in this process.
     Holders holders(scratch.file("held"), 100000);
-    ASSERT_GE(holders.handles.size(), 4095u);
+    ASSERT_EQ(holders.handles.size(), 4096u);
     for (int mode : {1, 2, 3}) {
         SCOPED_TRACE(mode);
         const std::string missing = scratch.file("missing" + std::to_string(mode));

@@ -264,8 +264,8 @@ TEST(HostFile, OnlyOpenHandlesReachAFile)
         const char *name;
         int handle;
     } not_open[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"-1", -1}, {"closed", stale},
-                    {"open, other generation", open_handle ^ (1 << 20)},
-                    {"open, low bits only", open_handle & 0xFFF}};
+                    {"an open one's, another high bit", open_handle ^ (1 << 20)},
+                    {"an open one's, low bits only", open_handle & 0xFFF}};
     for (const auto &h : not_open) {
         SCOPED_TRACE(h.name);
         EXPECT_EQ(gFileWrite(h.handle, "x"), 0);
@@ -280,8 +280,7 @@ TEST(HostFile, OnlyOpenHandlesReachAFile)
     EXPECT_EQ(read_file(first), "");
 }
 
-// Handles are not reused while the table has slots it has not cycled
-// through, and a slot's next handle differs by its generation.
+// Every open gives a number of its own.
 TEST(HostFile, HandlesOfSuccessiveOpensDiffer)
 {
     ScratchDir dir;

@@ -24,27 +24,11 @@
 #include <thread>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <dirent.h>
-#include <stdlib.h>
 #endif
 
 namespace {
-
-// BARSVM_THREADS as the library reads it; null removes it.
-void threads_setting(const char *value)
-{
-#ifdef _WIN32
-    SetEnvironmentVariableA("BARSVM_THREADS", value);
-#else
-    if (value != nullptr)
-        setenv("BARSVM_THREADS", value, 1);
-    else
-        unsetenv("BARSVM_THREADS");
-#endif
-}
 
 #ifndef _WIN32
 // The threads of this process.

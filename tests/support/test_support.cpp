@@ -10,6 +10,12 @@
 #include <random>
 #include <sstream>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <stdlib.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -147,5 +153,17 @@ std::string text_file_bytes(const std::string &text)
     return bytes;
 #else
     return text;
+#endif
+}
+
+void threads_setting(const char *value)
+{
+#ifdef _WIN32
+    SetEnvironmentVariableA("BARSVM_THREADS", value);
+#else
+    if (value != nullptr)
+        setenv("BARSVM_THREADS", value, 1);
+    else
+        unsetenv("BARSVM_THREADS");
 #endif
 }

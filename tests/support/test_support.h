@@ -55,6 +55,9 @@ bool file_exists(const std::string &path);
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &contents);
 
+// BARSVM_THREADS as the library reads it; null removes it.
+void threads_setting(const char *value);
+
 // The file's contents with the "\r\n" line ends of a Windows text file
 // read back as "\n"; elsewhere the contents as they are.
 std::string read_text_file(const std::string &path);
