@@ -278,6 +278,40 @@ TEST(CommandLine, ChartsNeedTheLinuxBuild)
 }
 #endif
 
+// A terminal's header-less history and a web export with rows of no
+// prices hold the bars of fixtures/bars.csv: the same model, with a note
+// and a warning that counts the rows left out.
+TEST(CommandLine, TheLayoutsTradersExportTrainTheSameModel)
+{
+    ScratchDir dir;
+    const std::string settings = " --horizon 5 --stop 100 --target 100 --model ";
+    ToolRun plain = run_tool("train " + quoted(fixture("bars.csv")) + settings +
+                                 quoted(dir.file("plain")),
+                             dir.path);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ToolRun terminal = run_tool("train " + quoted(fixture("terminal_export.csv")) + settings +
+                                    quoted(dir.file("terminal")),
+                                dir.path);
+    ASSERT_EQ(terminal.status, 0) << terminal.err;
+    // Said once, first; the warning about the small window follows.
+    const std::string note = fixture("terminal_export.csv") +
+                             ": note: no header line: read as date, time, open, high, low, close, "
+                             "volume\n";
+    EXPECT_EQ(terminal.err.find(note), 0u) << terminal.err;
+    EXPECT_EQ(terminal.err.find(note, 1), std::string::npos) << terminal.err;
+    ToolRun web = run_tool("train " + quoted(fixture("null_rows.csv")) + settings +
+                               quoted(dir.file("web")) + " --json " + quoted(dir.file("web.json")),
+                           dir.path);
+    ASSERT_EQ(web.status, 0) << web.err;
+    const std::string skipped =
+        fixture("null_rows.csv") + ": skipped 2 rows whose prices are null or empty, the first on "
+                                   "line 12";
+    EXPECT_EQ(web.err.find("barsvm: warning: " + skipped + "\n"), 0u) << web.err;
+    EXPECT_EQ(read_json(dir.file("web.json"))["warnings"][0], skipped);
+    for (const char *model : {"terminal.mod", "web.mod"})
+        EXPECT_EQ(read_file(dir.file(model)), read_file(dir.file("plain.mod"))) << model;
+}
+
 // Hourly FX quotes of four decimals trade in points of 0.0001 without
 // --point; a point of 0.01 rounds their stops to nothing, and the warning
 // names --point.
