@@ -171,6 +171,11 @@ Json outcome_json(const CommandResult &r, const TradeSummary &summary, int first
             {"equity", equity}};
 }
 
+// What the shuffle tests cannot allow for.
+const char *const shuffle_caveat =
+    "a model's signals come in runs and the trades of nearby bars overlap, which makes this "
+    "test too sure both ways: read it beside the baselines";
+
 // How the trades and books are made, for a reader of the numbers.
 Json trading_json()
 {
@@ -244,7 +249,8 @@ Json evaluation_json(const CommandResult &r, const Evaluation &e, int first)
               {"p_value", fraction(shuffled.p_value)},
               {"of", "the shuffles whose book return is at least the model's, the model's own "
                      "order counted among them: (1 + those) / (1 + shuffles)"},
-              {"median_return_percent", percentage(shuffled.median)}}},
+              {"median_return_percent", percentage(shuffled.median)},
+              {"caveat", shuffle_caveat}}},
             {"training_windows", windows},
             {"trades", trades},
             {"bars", bars}};
@@ -333,7 +339,8 @@ Json tune_json(const TuneCommandResult &r)
         {"p_value", fraction(t.validation_alone.p_value)},
         {"p_value_best_of_grid", fraction(t.validation_best_of_grid)},
         {"best_of_grid", "the best point's value against the best of every point's under the "
-                         "same shuffles"}};
+                         "same shuffles"},
+        {"caveat", shuffle_caveat}};
     json["train_command"] = t.recommended ? Json(r.train_command) : Json(nullptr);
     if (!r.model.empty())
         json["model"] = r.model;
