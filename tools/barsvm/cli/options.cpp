@@ -186,7 +186,7 @@ CLI::App *add_evaluate(CommandLine &line)
     add_model_options(evaluate, o);
     add_walk_forward_options(evaluate, o,
                              "Models trained at once, each job a process (default: the "
-                             "processors of the machine); the results are the same for any "
+                             "processors the tool may run on); the results are the same for any "
                              "number");
     add_chart_options(evaluate, o,
                       "Also draw the closes, the signals and the books' returns to this file: a "
@@ -207,7 +207,7 @@ CLI::App *add_tune(CommandLine &line)
     add_input_options(tune, o);
     add_walk_forward_options(tune, o,
                              "Grid points evaluated at once, each job a process (default: the "
-                             "processors of the machine); the results are the same for any "
+                             "processors the tool may run on); the results are the same for any "
                              "number");
     add_chart_options(tune, o,
                       "Also draw the best point's test period to this file: a PNG, SVG or PDF by "
