@@ -2,14 +2,14 @@
    file that cmake/musl.cmake makes for the build: BARSVM_MUSL_EXP, with
    musl's function (renamed BARSVM_MUSL_EXP_BODY by build.h) inlined into
    it, taking and returning its double in an SSE register on 32-bit x86,
-   the value in the low half of a vector (src/libsvm/libsvm_exp.h declares
-   it so). */
+   the value as the first of a vector of two (src/libsvm/libsvm_exp.h
+   declares it so). */
 #if defined(__i386__)
-#include <emmintrin.h>
+typedef double barsvm_musl_exp_result __attribute__((vector_size(2 * sizeof(double))));
 
-__attribute__((sseregparm, flatten)) __m128d BARSVM_MUSL_EXP(double x)
+__attribute__((sseregparm, flatten)) barsvm_musl_exp_result BARSVM_MUSL_EXP(double x)
 {
-    return _mm_set_sd(BARSVM_MUSL_EXP_BODY(x));
+    return (barsvm_musl_exp_result){BARSVM_MUSL_EXP_BODY(x), 0.0};
 }
 #else
 __attribute__((flatten)) double BARSVM_MUSL_EXP(double x)

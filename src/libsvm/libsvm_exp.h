@@ -13,12 +13,11 @@
    register on 32-bit x86 too, where the C convention passes a double on
    the stack and returns it on the x87 stack: two trips through memory in
    each of the millions of calls of a training or prediction.  sseregparm
-   moves the argument only; the value comes back in the low half of an SSE
-   vector, which the convention returns in a register. */
+   moves the argument only; the value comes back as the first of a vector
+   of two doubles, which the convention returns in an SSE register. */
 #if defined(__i386__)
-#include <emmintrin.h>
 #define LIBSVM_EXP_CALL __attribute__((sseregparm))
-typedef __m128d libsvm_exp_result;
+typedef double libsvm_exp_result __attribute__((vector_size(2 * sizeof(double))));
 #else
 #define LIBSVM_EXP_CALL
 typedef double libsvm_exp_result;
@@ -36,7 +35,7 @@ extern "C" libsvm_exp_result barsvm_musl_exp_plain(double x) LIBSVM_EXP_CALL;
 inline double libsvm_exp_of(libsvm_exp_function *build, double x)
 {
 #if defined(__i386__)
-    return _mm_cvtsd_f64(build(x));
+    return build(x)[0];
 #else
     return build(x);
 #endif
