@@ -11,13 +11,13 @@
  * Every array is indexed by bar: index 0 is the newest bar and higher
  * indices are older bars, so bar i - 1 follows bar i in time.  All exports
  * use the stdcall convention on 32-bit Windows, where each is exported
- * under its plain name and its decorated one (Example5@124, gFileOpen@8,
- * gFileClose@4, gFileWrite@8, gFileRead@8, gFileSeek@12, gFileDelete@4,
- * gFileSize@4), and the platform's C convention elsewhere.  Every int is 32
- * bits.  Between calls the library keeps nothing but the files it wrote,
- * the gFile handles that the host holds and each reading thread's gFileRead
- * buffer; an unload of the library gives back all of them but the files
- * (see "Loading and unloading" below).
+ * under its plain name and its decorated one, the name followed by "@" and
+ * the bytes of its arguments (Example5@124, Example5Version@0), and the
+ * platform's C convention elsewhere.  Every int is 32 bits.  Between calls
+ * the library keeps nothing but the files it wrote, the gFile handles that
+ * the host holds, each reading thread's gFileRead buffer and each thread's
+ * last failure line (Example5Failure); an unload of the library gives back
+ * all of them but the files (see "Loading and unloading" below).
  *
  * The Linux library and the DLL compute the same: given the same bars and
  * arguments on the same machine, their model files, ".scl" files, range
@@ -328,7 +328,7 @@ extern "C" {
  * or temporary file behind, and the next run succeeds once there is room.
  *
  * Result.  0 when the run finished, -1 when it stopped, after one of these
- * lines on stderr:
+ * lines on stderr, which Example5Failure then gives the calling thread:
  *
  *     Not enough memory            an allocation failed, libsvm's and the
  *                                  C runtime's own (an fopen) included
@@ -559,12 +559,72 @@ BARSVM_API int BARSVM_CALL Example5(
     int export_format, int scaling_method, int run_mode, int extra_output);
 
 /*
+ * Example5Failure and Example5Version: why a call failed, which release
+ * ----------------------------------------------------------------------
+ * A host that never sees stderr, as a trading platform's scripts do not,
+ * reads why its last call failed:
+ *
+ *     char why[512];
+ *     if (Example5(...) != 0 && Example5Failure(why, sizeof why) > 0)
+ *         printf("barsvm: %s\n", why);
+ *
+ * Example5Failure(text, size) copies the calling thread's last failure line
+ * into text, cut to fit size characters with its terminating zero, and
+ * returns the whole line's length, the zero not counted: a size one larger
+ * holds it all, and size 0 writes nothing and only asks for the length.
+ * It returns 0, with text empty, when the thread's last call of Example5
+ * or of a gFile function succeeded, or when the thread has made none; and
+ * -1, writing nothing, for a negative size or a null text with a size
+ * above 0.  Example5's line is the one that it wrote to stderr (see
+ * "Result" above) without its line end; a run that finishes leaves none,
+ * not even the line of a range file that could not be written.  The gFile
+ * functions print nothing; a failed one leaves one of these lines:
+ *
+ *     mode must be 1, 2 or 3                gFileOpen
+ *     4096 handles are open                 gFileOpen
+ *     this load of the library has given out all its handles
+ *                                           gFileOpen
+ *     can't open file PATH                  gFileOpen
+ *     handle N is not open                  any function given a handle
+ *     can't write to handle N               gFileWrite
+ *     can't read from handle N              gFileRead, as from a handle
+ *                                           opened for writing alone
+ *     origin must be 0, 1 or 2              gFileSeek
+ *     can't move handle N before the start or to 4 GiB or beyond
+ *                                           gFileSeek
+ *     can't read the size of handle N       gFileSize
+ *     can't close handle N                  gFileClose, whose handle is
+ *                                           gone all the same
+ *     can't delete file PATH                gFileDelete
+ *     Not enough memory                     gFileRead without its buffer
+ *
+ * A thread's line is its own: each thread reads the failure of its own
+ * last call, whatever the others do meanwhile.  Example5Failure and
+ * Example5Version leave the line as it is.  Example5Failure allocates
+ * nothing, so it answers when memory has run out: a thread's line is kept
+ * in a block of about 1 KB that its first failure allocates and that goes
+ * when the thread exits or the library is unloaded, and a thread whose
+ * block cannot be allocated reads "Not enough memory", the reason why its
+ * own line could not be kept.  A line longer than 1023 characters, which
+ * only a file name that long makes, is kept as its first 1023.
+ *
+ * Example5Version() returns the release of the library as loaded, 10000 *
+ * major + 100 * minor + patch (10000 for 1.0.0), the numbers that
+ * BARSVM_VERSION_MAJOR, _MINOR and _PATCH had in the header that it was
+ * built with.  A host built with this header may check that
+ * Example5Version() / 10000 == BARSVM_VERSION_MAJOR before its first call.
+ */
+BARSVM_API int BARSVM_CALL Example5Failure(char *text, int size);
+BARSVM_API int BARSVM_CALL Example5Version(void);
+
+/*
  * Host file access
  * ----------------
  * Seven functions through which the host opens, reads, writes, positions,
  * measures, closes and deletes files by name.  They pass bytes through
- * unchanged (no line-end or character conversion), print nothing, and are
- * independent of Example5, which never calls them.
+ * unchanged (no line-end or character conversion), print nothing (a
+ * failure leaves its line for Example5Failure), and are independent of
+ * Example5, which never calls them.
  *
  * Handles are the library's own numbers, 4096 or more, not the system's
  * descriptors or HANDLEs.  A handle that gFileOpen did not return (0, 1,

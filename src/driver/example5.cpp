@@ -287,8 +287,10 @@ extern "C" BARSVM_API int BARSVM_CALL Example5(
     const char *base_name, double svm_c, double svm_gamma, double *prediction_buffer,
     int export_format, int scaling_method, int run_mode, int extra_output)
 {
-    if (!trains(run_mode) && !predicts(run_mode))
+    if (!trains(run_mode) && !predicts(run_mode)) {
+        failure_forget();
         return 0;
+    }
     const struct run_options options = {
         history_bars, predict_bars, horizon, stop_points, target_points, point_size,
         spread_points, base_name, svm_c, svm_gamma, export_format, scaling_method,
@@ -312,5 +314,10 @@ extern "C" BARSVM_API int BARSVM_CALL Example5(
     }
     run_data_free(&data);
     fpu_state_leave(&host_state);
+    /* A failure keeps its line as the thread's last (base/failure.h); a run
+       that finished forgets it, also a line of a range file that could not
+       be written. */
+    if (result == 0)
+        failure_forget();
     return result;
 }
