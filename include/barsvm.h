@@ -458,8 +458,9 @@ extern "C" {
  *     range files, the ".scl", the predictions and the report are the same,
  *     byte for byte, whatever state the host left and at any thread count,
  *     and no input traps when the host has unmasked exceptions.  The
- *     pinning costs a call some 70 ns.  The gFile functions compute
- *     nothing in floating point and leave the state alone.
+ *     pinning costs a call a few instructions, nothing beside its work.
+ *     The gFile functions compute nothing in floating point and leave the
+ *     state alone.
  *   - Saving and loading a model and its ".scl" file hold a lock of the
  *     model's name in the process, so that its threads always see a model
  *     with its own statistics, while calls on other base names save and
@@ -500,51 +501,49 @@ extern "C" {
  *     its up to millions of steps, a few microseconds apart, and waking
  *     a sleeping thread would cost more than the work.  Between calls no
  *     thread is left to spin or sleep.  So a call on several threads
- *     costs CPU beyond the work itself, as measured here on idle and on
- *     loaded machines: a training of 10,000 rows takes 1.7 to 2 times the
- *     CPU time of one thread on 4 threads, for 0.5 to 0.7 times its wall
- *     time, and 1.1 to 1.5 times on 2, for 0.65 to 0.9; one of 5,000
- *     rows, whose solver splits its loops only while 4,000 rows or more
- *     are still active, up to 1.1 times; a prediction of 5,000 rows on
- *     4 threads about 1.1 times, for a third of the wall time.  The
- *     models and predictions are the same, byte for byte, at any thread
- *     count.  The environment variable BARSVM_THREADS (1 ... 64) sets
- *     the threads of a call; 1 keeps every call on its calling thread,
- *     with no thread started and no CPU spent beyond the work, for a
- *     host that wants no extra CPU or runs its own calls side by
- *     side.  Without it a call uses the processors the process may run
- *     on (its affinity mask, on Windows as on Linux), at most 4.  Short runs (training below 4,000 rows, small
- *     prediction batches) stay on the calling thread, and so does a
- *     training's solver once fewer than 4,000 of its rows are
- *     active.  When the host calls from several threads at once, their
- *     calls share one pool: the extra threads of all calls together
- *     never outnumber the processors (or BARSVM_THREADS, when larger),
- *     and a call that finds none free runs on its calling thread alone,
- *     with the same results.  Do not call Example5 from DllMain.
+ *     costs CPU time beyond the work itself, in return for less wall
+ *     time: most in a large training on 4 threads, whose solver hands out
+ *     work in every step, little in a prediction, whose rows are shared
+ *     out once.  The models and predictions are the same, byte for byte,
+ *     at any thread count.  The environment variable BARSVM_THREADS
+ *     (1 ... 64) sets the threads of a call; 1 keeps every call on its
+ *     calling thread, with no thread started and no CPU spent beyond the
+ *     work, for a host that wants no extra CPU or runs its own calls side
+ *     by side.  Without it a call uses the processors the process may run
+ *     on (its affinity mask, on Windows as on Linux), at most 4.  Short
+ *     runs (training below 4,000 rows, small prediction batches) stay on
+ *     the calling thread, and so does a training's solver once fewer than
+ *     4,000 of its rows are active.  When the host calls from several
+ *     threads at once, their calls share one pool: the extra threads of
+ *     all calls together never outnumber the processors (or
+ *     BARSVM_THREADS, when larger), and a call that finds none free runs
+ *     on its calling thread alone, with the same results.  Do not call
+ *     Example5 from DllMain.
  *   - Loading and unloading: a host may load and unload the library any
  *     number of times in one process (LoadLibrary and FreeLibrary, dlopen
  *     and dlclose), as one that loads it when a script starts and frees it
  *     when the script is removed or recompiled.  An unload gives back what
  *     the load took: its per-thread slots (TLS and FLS slots on Windows,
- *     thread-specific keys on POSIX), the gFileRead buffers of the threads
- *     that live on, and the files still open through gFile handles, which
- *     it closes; thousands of cycles, with calls or without, leave neither
- *     a slot nor memory behind.  The DLL's C++ runtime (libgcc's list of
- *     exception tables) leaves one semaphore handle per load, which the
- *     DLL cannot reach.  Unload the library only when none of its calls is
- *     running; on POSIX a thread that has read through gFileRead frees its
- *     buffer in the library's code as it exits, so a thread should not be
- *     exiting while the library is unloaded either.
+ *     thread-specific keys on POSIX), the gFileRead buffers and the last
+ *     failure lines of the threads that live on, and the files still open
+ *     through gFile handles, which it closes; thousands of cycles, with
+ *     calls or without, leave neither a slot nor memory behind.  The DLL's
+ *     C++ runtime (libgcc's list of exception tables) leaves one semaphore
+ *     handle per load, which the DLL cannot reach.  Unload the library
+ *     only when none of its calls is running; on POSIX a thread that has
+ *     read through gFileRead or failed a call frees its block in the
+ *     library's code as it exits, so a thread should not be exiting while
+ *     the library is unloaded either.
  *   - Time: a training normally takes well under a second for a few
  *     thousand rows, but libsvm's solver stops only after 10,000,000
  *     iterations for each pair of labels (100 per row when that is more),
  *     which a huge svm_c on rows that cannot be told apart (identical rows
  *     with different labels) or a gamma near 0 reaches: such a call runs
- *     for minutes, about 35 s for 600 bars and over 3 minutes for 3,000
- *     at svm_c 1e184 on one thread.  The library keeps libsvm's limit: a
- *     lower one would also cut short long but sound trainings of many rows
- *     and change their models, and no bound on svm_c tells a harmful C
- *     from a large sound one.
+ *     for tens of seconds on a few hundred bars and for minutes on a few
+ *     thousand.  The library keeps libsvm's limit: a lower one would also
+ *     cut short long but sound trainings of many rows and change their
+ *     models, and no bound on svm_c tells a harmful C from a large sound
+ *     one.
  */
 BARSVM_API int BARSVM_CALL Example5(
     const double *bar_stamp, const double *entry_price,

@@ -12,10 +12,9 @@
  * for no number comes round again in one load, and in a later load only
  * once the clock has moved on by 35.8 minutes.
  *
- * The table, with its lock, is the process-wide state of this family,
- * besides the locks of model names the library's only one: handles are
- * valid in every thread of the host for as long as they are open, so they
- * cannot live in a call or a thread.  What tells the numbers of one load
+ * The table, with its lock, is this family's process-wide state: handles
+ * are valid in every thread of the host for as long as they are open, so
+ * they cannot live in a call or a thread.  What tells the numbers of one load
  * from those of another is the clock, which the process has already, not
  * anything the library keeps.  The lock is held for a few instructions at
  * a time and never across a system call.
