@@ -3,6 +3,7 @@
 #include "system/processes.h"
 #include "test_support.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #ifdef _WIN32
@@ -350,5 +351,24 @@ void write_bar_csv(const BarFile &bars, const std::string &path)
     for (size_t k = 0; k < bars.stamp.size(); k++)
         std::fprintf(file, "%.0f,%.17g,%.17g,%.17g,%.17g\n", bars.stamp[k], bars.open[k],
                      bars.high[k], bars.low[k], bars.close[k]);
+    std::fclose(file);
+}
+
+void write_fx_hourly_csv(int count, unsigned seed, const std::string &path)
+{
+    const BarFile walk = random_walk_file(count, seed);
+    auto quote = [](double price) { return std::round(price * 1e4) / 1e4; };
+    FILE *file = std::fopen(path.c_str(), "w");
+    std::fprintf(file, "Date,Open,High,Low,Close\n");
+    // From Monday 2024-01-01 00:00 UTC, weekends left out.
+    double stamp = 1704067200.0;
+    for (size_t k = 0; k < walk.stamp.size(); k++) {
+        while ((long long)(stamp / 86400.0 + 3) % 7 >= 5)  // 1970-01-01 was a Thursday
+            stamp += 3600.0;
+        std::fprintf(file, "%s,%.4f,%.4f,%.4f,%.4f\n", format_stamp(stamp, true).c_str(),
+                     quote(walk.open[k]), quote(walk.high[k]), quote(walk.low[k]),
+                     quote(walk.close[k]));
+        stamp += 3600.0;
+    }
     std::fclose(file);
 }

@@ -56,5 +56,9 @@ std::vector<std::string> command_line_of(long id);
 BarFile random_walk_file(int count, unsigned seed);
 // The same written as a CSV file that the tool reads.
 void write_bar_csv(const BarFile &bars, const std::string &path);
+// An FX quote's hourly bars as a CSV file: the random walk's prices around
+// 1.3 with four decimals, one bar an hour from Monday to Friday, each bar
+// opening at the close before, dates as "YYYY-MM-DD HH:MM".
+void write_fx_hourly_csv(int count, unsigned seed, const std::string &path);
 
 #endif

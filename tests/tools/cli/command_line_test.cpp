@@ -75,6 +75,11 @@ TEST(CommandLine, HelpAndVersion)
     ToolRun tune_help = run_tool("tune --help", dir.path);
     EXPECT_EQ(tune_help.status, 0);
     EXPECT_NE(tune_help.out.find("honest way"), std::string::npos);
+    // The chart's formats and the fills through gaps.
+    ToolRun evaluate_help = run_tool("evaluate --help", dir.path);
+    for (const char *words : {"PNG, SVG or PDF", "opens through the stop or the target fills it "
+                                                 "at that open", "--shuffles"})
+        EXPECT_NE(evaluate_help.out.find(words), std::string::npos) << words;
     EXPECT_EQ(run_tool("--version", dir.path).out.rfind("barsvm ", 0), 0u);
     ToolRun wrong = run_tool("evaluate " + quoted(fixture("bars.csv")) + " --step 0", dir.path);
     EXPECT_EQ(wrong.status, 2);
@@ -184,7 +189,8 @@ const BadInput bad_inputs[] = {
     {"bad/close_above_high.csv", ":3:20: close 11.25 is above high 11"},
     {"bad/huge_close.csv", ":3:15: high: 1e308 is above the largest price taken, 1e15"},
     {"bad/day_or_month_first.csv",
-     ":2:1: date: \"08/09/2004\" may be day or month first: say which with --date-format"},
+     ":2:1: date: \"08/09/2004\" may be day or month first, and no date of the file has a day "
+     "above 12: say which with --date-format"},
 };
 
 TEST(CommandLine, BadInputIsOneLineWithStatusTwoAndWritesNothing)
@@ -245,9 +251,13 @@ TEST(CommandLine, ANewestFirstFileWithDatesDayFirstGivesTheSameEvaluation)
     EXPECT_EQ(read_json(dir.file("a.json"))["evaluation"],
               read_json(dir.file("b.json"))["evaluation"]);
 
-    ToolRun unsaid = run_tool("evaluate " + quoted(path) + settings, dir.path);
-    EXPECT_EQ(unsaid.status, 2);
-    EXPECT_NE(unsaid.err.find("--date-format DD/MM/YYYY"), std::string::npos) << unsaid.err;
+    // Days above 12 tell the dates day first without --date-format.
+    ToolRun unsaid = run_tool("evaluate " + quoted(path) + settings + " --json " +
+                                  quoted(dir.file("c.json")),
+                              dir.path);
+    ASSERT_EQ(unsaid.status, 0) << unsaid.err;
+    EXPECT_EQ(read_json(dir.file("a.json"))["evaluation"],
+              read_json(dir.file("c.json"))["evaluation"]);
     ToolRun unknown = run_tool("evaluate " + quoted(path) + " --date-format %d/%m/%Y", dir.path);
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.err.find("--date-format"), std::string::npos) << unknown.err;
@@ -267,6 +277,70 @@ TEST(CommandLine, ChartsNeedTheLinuxBuild)
     EXPECT_TRUE(fs::is_empty(dir.path));
 }
 #endif
+
+// A terminal's header-less history and a web export with rows of no
+// prices hold the bars of fixtures/bars.csv: the same model, with a note
+// and a warning that counts the rows left out.
+TEST(CommandLine, TheLayoutsTradersExportTrainTheSameModel)
+{
+    ScratchDir dir;
+    const std::string settings = " --horizon 5 --stop 100 --target 100 --model ";
+    ToolRun plain = run_tool("train " + quoted(fixture("bars.csv")) + settings +
+                                 quoted(dir.file("plain")),
+                             dir.path);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ToolRun terminal = run_tool("train " + quoted(fixture("terminal_export.csv")) + settings +
+                                    quoted(dir.file("terminal")),
+                                dir.path);
+    ASSERT_EQ(terminal.status, 0) << terminal.err;
+    // Said once, first; the warning about the small window follows.
+    const std::string note = fixture("terminal_export.csv") +
+                             ": note: no header line: read as date, time, open, high, low, close, "
+                             "volume\n";
+    EXPECT_EQ(terminal.err.find(note), 0u) << terminal.err;
+    EXPECT_EQ(terminal.err.find(note, 1), std::string::npos) << terminal.err;
+    ToolRun web = run_tool("train " + quoted(fixture("null_rows.csv")) + settings +
+                               quoted(dir.file("web")) + " --json " + quoted(dir.file("web.json")),
+                           dir.path);
+    ASSERT_EQ(web.status, 0) << web.err;
+    const std::string skipped =
+        fixture("null_rows.csv") + ": skipped 2 rows whose prices are null or empty, the first on "
+                                   "line 12";
+    EXPECT_EQ(web.err.find("barsvm: warning: " + skipped + "\n"), 0u) << web.err;
+    EXPECT_EQ(read_json(dir.file("web.json"))["warnings"][0], skipped);
+    for (const char *model : {"terminal.mod", "web.mod"})
+        EXPECT_EQ(read_file(dir.file(model)), read_file(dir.file("plain.mod"))) << model;
+}
+
+// Hourly FX quotes of four decimals trade in points of 0.0001 without
+// --point; a point of 0.01 rounds their stops to nothing, and the warning
+// names --point.
+TEST(CommandLine, QuotesTradeInPointsOfTheirOwnStep)
+{
+    ScratchDir dir;
+    write_fx_hourly_csv(400, 9, dir.file("fx.csv"));
+    const std::string evaluate = "evaluate " + quoted(dir.file("fx.csv")) +
+                                 " --history 150 --step 25 --shuffles 100 --json " +
+                                 quoted(dir.file("e.json"));
+    ToolRun own = run_tool(evaluate, dir.path);
+    ASSERT_EQ(own.status, 0) << own.err;
+    EXPECT_NE(own.out.find("point 0.0001 (the smallest step of the prices)"), std::string::npos)
+        << own.out;
+    nlohmann::json e = read_json(dir.file("e.json"));
+    EXPECT_EQ(e["input"]["settings"]["point_size"], 0.0001);
+    EXPECT_GT(e["evaluation"]["outcome"]["trades"], 0);
+    EXPECT_EQ(own.err.find("--point"), std::string::npos) << own.err;
+
+    ToolRun cents = run_tool(evaluate + " --point 0.01", dir.path);
+    ASSERT_EQ(cents.status, 0) << cents.err;
+    EXPECT_EQ(read_json(dir.file("e.json"))["evaluation"]["outcome"]["trades"], 0);
+    EXPECT_NE(cents.err.find("the stop or target rounds to 1 point of 0.01 in 9 of 9 training "
+                             "windows: their bars move less than a point; give a smaller --point"),
+              std::string::npos)
+        << cents.err;
+    EXPECT_NE(cents.err.find("the spread of 5 points reaches the stop"), std::string::npos)
+        << cents.err;
+}
 
 TEST(CommandLine, TooFewBarsAndAMissingModelAreBadInput)
 {

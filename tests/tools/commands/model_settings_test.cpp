@@ -154,7 +154,7 @@ TEST(Warnings, OneLabelEverywhereWarnsInsteadOfReportingFullMarks)
               std::string::npos)
         << run.err;
     EXPECT_NE(run.out.find("no accuracy to report"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("100.0%"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("95% interval"), std::string::npos) << run.out;
     const nlohmann::json warnings = read_json(dir.file("e.json"))["warnings"];
     EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const nlohmann::json &w) {
         return w.get<std::string>().rfind("every training window holds one label", 0) == 0;

@@ -1,5 +1,6 @@
 // Walk-forward scoring and trading on bars small enough to check by hand,
-// and the equity and drawdown of a few trades.
+// every trade of the sample recomputed from its bars, and the equity and
+// drawdown of a few trades.
 #include "barsvm.h"
 #include "test_support.h"
 #include "tool_runner.h"
@@ -22,21 +23,42 @@ const double closes[] = {104, 101, 97, 99,  105, 106, 100, 95,  96,  101,
 
 // With horizon 2, stop and target 3 points of 1, spread 1, a bar's own high
 // and low reach no level, so its label and the outcome of a trade depend on
-// the change d of the next close alone.  A buy enters at close + 1: stopped
-// at a next low of close - 2 (d <= -1), target at a next high of close + 4
-// (d >= 3).  A sell enters at the close: stopped when the next high plus
-// the spread reaches close + 3 (d >= 1), target when the next low plus the
-// spread reaches close - 3 (d <= -3).
+// the change d of the next close alone, which is also the next open.  A buy
+// enters at close + 1: stopped at a next low of close - 2 (d <= -1), target
+// at a next high of close + 4 (d >= 3).  A sell enters at the close:
+// stopped when the next high plus the spread reaches close + 3 (d >= 1),
+// target when the next low plus the spread reaches close - 3 (d <= -3).
+// A next open through a level (a buy's d <= -2 or d >= 4, a sell's d >= 2
+// or d <= -4) fills there, as does the close when neither is reached: a
+// buy then gains d - 1, a sell -d - 1.
 const char *hand_label(double d)
 {
     return d >= 3 ? "buy" : d <= -3 ? "sell" : "none";
 }
 
+struct HandTrade {
+    double points;
+    Trade::Exit exit;
+    Trade::Fill fill;
+};
+
+HandTrade hand_trade(const std::string &signal, double d)
+{
+    const double gain = signal == "buy" ? d : -d;  // the next close's move for the trade
+    if (gain <= -2)
+        return {gain - 1, Trade::STOP, Trade::AT_OPEN};
+    if (gain <= -1)
+        return {-3, Trade::STOP, Trade::AT_LEVEL};
+    if (gain >= 4)
+        return {gain - 1, Trade::TARGET, Trade::AT_OPEN};
+    if (gain >= 3)
+        return {3, Trade::TARGET, Trade::AT_LEVEL};
+    return {gain - 1, Trade::HORIZON, Trade::AT_CLOSE};
+}
+
 double hand_points(const std::string &signal, double d)
 {
-    if (signal == "buy")
-        return d <= -1 ? -3 : d >= 3 ? 3 : d - 1;  // else closed at the next close
-    return d >= 1 ? -3 : d <= -3 ? 3 : -d - 1;
+    return hand_trade(signal, d).points;
 }
 
 int class_index(const std::string &name)
@@ -134,9 +156,10 @@ TEST(Evaluation, TradeOutcomesFollowTheLabelRule)
         for (const char *signal : {"buy", "sell"}) {
             Trade trade =
                 trade_signal(history, index, signal == std::string("buy") ? 1 : -1, settings);
-            EXPECT_EQ(trade.points, hand_points(signal, d)) << index << signal;
-            EXPECT_EQ(trade.exit == Trade::HORIZON, std::fabs(trade.points) != 3)
-                << index << signal;
+            const HandTrade hand = hand_trade(signal, d);
+            EXPECT_EQ(trade.points, hand.points) << index << signal;
+            EXPECT_EQ(trade.exit, hand.exit) << index << signal;
+            EXPECT_EQ(trade.fill, hand.fill) << index << signal;
             EXPECT_EQ(trade.exit_index, index - 1);  // the next bar decides or closes
         }
     }
@@ -198,10 +221,10 @@ TEST(Evaluation, EquityBooksEachTradeAtItsExitAndMeasuresTheWorstFall)
 {
     // Bars 5 (oldest) ... 0: +4 closes at bar 4, -3 and -2 at bar 2, +1 at
     // bar 0: equity 0 4 4 -1 -1 0, worst fall from the peak of 4 to -1.
-    std::vector<Trade> trades = {{5, 4, 1, Trade::TARGET, 4},
-                                 {4, 2, -1, Trade::STOP, -3},
-                                 {3, 2, 1, Trade::HORIZON, -2},
-                                 {1, 0, 1, Trade::HORIZON, 1}};
+    std::vector<Trade> trades = {{5, 4, 1, Trade::TARGET, Trade::AT_LEVEL, 4},
+                                 {4, 2, -1, Trade::STOP, Trade::AT_LEVEL, -3},
+                                 {3, 2, 1, Trade::HORIZON, Trade::AT_CLOSE, -2},
+                                 {1, 0, 1, Trade::HORIZON, Trade::AT_CLOSE, 1}};
     TradeSummary summary = summarise_trades(trades, History(), 5, 0, Settings());
     EXPECT_EQ(summary.equity, (std::vector<double>{0, 4, 4, -1, -1, 0}));
     EXPECT_EQ(summary.worst_drawdown, 5);

@@ -106,6 +106,85 @@ TEST(BarFile, ReadsEveryDateForm)
     }
 }
 
+// Each file holds the bars of 2003-02-27 and 2003-02-28 with opens 77.9
+// and 78.1.
+TEST(BarFile, ReadsWhatTerminalsAndWebsitesExport)
+{
+    const struct {
+        const char *what, *text, *headerless;
+        bool with_time;
+    } files[] = {
+        {"a terminal's history: no header, date and time",
+         "2003.02.27,00:00,77.90,78.59,76.75,77.28,9927900\n"
+         "2003.02.28,00:00,78.10,78.90,77.00,78.50,100\n",
+         "date, time, open, high, low, close, volume", false},
+        {"no header, no time, no volume", "2003-02-27,77.9,78.59,76.75,77.28\n"
+                                          "2003-02-28,78.1,78.9,77,78.5\n",
+         "date, open, high, low, close", false},
+        {"no header, six fields with a volume", "20030227;77,9;78,59;76,75;77,28;5\n"
+                                                "20030228;78,1;78,9;77;78,5;6\n",
+         "date, open, high, low, close, volume", false},
+        {"an ASCII export: YYYYMMDD and HHMMSS",
+         "<TICKER>,<DTYYYYMMDD>,<DATE>,<TIME>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>\n"
+         "X,1,20030227,000000,77.90,78.59,76.75,77.28,1\n"
+         "X,1,20030228,093000,78.10,78.90,77.00,78.50,1\n",
+         "", true},
+        {"days first, which the second row settles", "Date,Open,High,Low,Close\n"
+                                                     "01.02.2003,1,1,1,1\n"
+                                                     "27.02.2003,77.9,78,77,78\n"
+                                                     "28.02.2003,78.1,79,78,79\n",
+         "", false},
+        {"months first", "Date,Open,High,Low,Close\n2/27/2003,77.9,78,77,78\n"
+                         "2/28/2003,78.1,79,78,79\n",
+         "", false},
+        {"a web export's null rows",
+         "Date,Open,High,Low,Close,Adj Close,Volume\n2003-02-27,77.9,78,77,78,78,1\n"
+         "2003-02-28,78.1,79,78,79,79,1\n2003-03-01,null,null,null,null,null,null\n"
+         "2003-03-02,,,,,,\n",
+         "", false},
+    };
+    const double feb_27 = 1046304000.0;
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.what);
+        BarFile bars = parse(f.text);
+        ASSERT_GE(bars.stamp.size(), 2u);
+        const size_t k = bars.stamp.size() - 2;
+        EXPECT_EQ(bars.stamp[k], feb_27);
+        EXPECT_EQ(bars.stamp[k + 1], feb_27 + 86400 + (f.with_time ? 9.5 * 3600 : 0));
+        EXPECT_EQ(bars.open[k], 77.9);
+        EXPECT_EQ(bars.open[k + 1], 78.1);
+        EXPECT_EQ(bars.headerless, f.headerless[0] ? "no header line: read as " +
+                                                         std::string(f.headerless)
+                                                   : "");
+    }
+    BarFile web = parse(files[6].text);
+    EXPECT_EQ(web.skipped_rows, 2);
+    EXPECT_EQ(web.first_skipped_line, 4);
+    // A row with some prices missing is damaged, not a day without prices.
+    try {
+        parse("Date,Open,High,Low,Close\n2003-02-27,77.9,null,77,78\n");
+        ADD_FAILURE() << "accepted";
+    } catch (const InputError &e) {
+        EXPECT_EQ(std::string(e.what()), "bars.csv:2:17: high: \"null\" is not a number");
+    }
+}
+
+// The point from the prices: the smallest step that any of them uses.
+TEST(BarFile, TheSmallestPriceStep)
+{
+    const std::pair<const char *, double> cases[] = {
+        {"1.2345,1.2350,1.2340,1.2348", 0.0001}, {"101.25,101.5,100,101", 0.01},
+        {"100.0,101,99,100", 1.0},              {"1.5e-2,0.02,0.01,0.015", 0.001},
+        {"1.3000000000000000444,1.31,1.29,1.3", 1e-8},
+    };
+    for (const auto &[prices, step] : cases) {
+        SCOPED_TRACE(prices);
+        EXPECT_EQ(smallest_price_step(parse(std::string("Date,Open,High,Low,Close\n2024-01-02,") +
+                                            prices + "\n")),
+                  step);
+    }
+}
+
 TEST(BarFile, ReadsNewestFirstFilesInReverse)
 {
     BarFile bars = parse("Date,Open,High,Low,Close,Volume\n"
@@ -159,9 +238,11 @@ const BadCase bad_cases[] = {
     {"offset beyond a day", "2024-01-02T09:30+25:00,10,11,9,10\n",
      "bars.csv:2:1: date: \"2024-01-02T09:30+25:00\" is not a date of the form YYYY-MM-DD (or "
      "YYYY/MM/DD), with an optional time HH:MM[:SS] and offset"},
-    {"day or month first", "08/09/2004,10,11,9,10\n",
-     "bars.csv:2:1: date: \"08/09/2004\" may be day or month first: say which with "
-     "--date-format DD/MM/YYYY or --date-format MM/DD/YYYY"},
+    {"day or month first", "08/09/2004,10,11,9,10\n09/08/2004,10,11,9,10\n",
+     "bars.csv:2:1: date: \"08/09/2004\" may be day or month first, and no date of the file "
+     "has a day above 12: say which with --date-format DD/MM/YYYY or --date-format MM/DD/YYYY"},
+    {"day first, then month first", "13/01/2004,10,11,9,10\n01/14/2004,10,11,9,10\n",
+     "bars.csv:3:1: date: \"01/14/2004\" is not a date of the form DD/MM/YYYY"},
     {"not a date", "12.5,10,11,9,10\n",
      "bars.csv:2:1: date: \"12.5\" is not a date (YYYY-MM-DD with an optional time HH:MM[:SS] "
      "and offset, YYYY/MM/DD, YYYYMMDD, or seconds or milliseconds since 1970)"},
@@ -190,8 +271,14 @@ TEST(BarFile, RefusesHeadersWithoutTheNeededColumns)
     const std::pair<const char *, const char *> cases[] = {
         {"Date,Open,High,Low\n", "bars.csv:1: the header names no close column (it needs date, "
                                  "open, high, low and close)"},
-        {"Open,High,Low,Close\n", "bars.csv:1: the header names no date column (it needs date, "
-                                  "open, high, low and close)"},
+        {"Open,High,Low,Close\n",
+         "bars.csv:1: the header names no date column (it needs date, open, high, low and "
+         "close); if the file has no header line, its rows must hold date[, time], open, high, "
+         "low, close[, volume] in that order"},
+        {"2003-02-27 00:00;77.90;78.59;76.75\n",
+         "bars.csv:1: the header names no date column (it needs date, open, high, low and "
+         "close); if the file has no header line, its rows must hold date[, time], open, high, "
+         "low, close[, volume] in that order"},
         {"Date,Open,High,Low,Close,c\n", "bars.csv:1:26: a second close column"},
         {"", "bars.csv: the file is empty (it needs a header row and bars)"},
     };

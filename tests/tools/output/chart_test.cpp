@@ -1,5 +1,5 @@
-// The chart: PNG, SVG or PDF by the extension asked for, and signal marks
-// that stay off the price line however many bars there are.
+// The chart: PNG, SVG or PDF by the extension asked for, and signals drawn
+// where they were given, however many bars there are.
 #include "output/chart.h"
 #include "test_support.h"
 #include "tool_runner.h"
@@ -62,34 +62,42 @@ TEST(Chart, FormatFollowsTheExtension)
     EXPECT_TRUE(fs::is_empty(dir.path));
 }
 
-TEST(Chart, MarksStayOffThePriceLine)
+// The signals stand where they were given: each at its own bar while there
+// is room for a mark per bar, else counted per run of bars, every signal
+// in one run.  Never at a run's highest or lowest close.
+TEST(Chart, SignalsStandWhereTheyWereGiven)
 {
-    // 200,000 bars of a random walk, a buy or a sell on most of them.
-    std::mt19937 random(7);
-    std::vector<double> close(200000), signal(close.size());
-    double price = 1000.0;
-    for (size_t k = 0; k < close.size(); k++) {
-        price += std::uniform_real_distribution<double>(-1.0, 1.0)(random);
-        close[k] = price;
-        signal[k] = (double)((int)(random() % 3) - 1);
-    }
-    std::vector<SignalMark> marks = signal_marks(close, signal, 100);
-    ASSERT_LE(marks.size(), 200u);
-    ASSERT_GE(marks.size(), 190u);
-    for (const SignalMark &mark : marks) {
-        ASSERT_TRUE(mark.first <= mark.at && mark.at <= mark.last);
-        auto begin = close.begin() + (std::ptrdiff_t)mark.first;
-        auto end = close.begin() + (std::ptrdiff_t)mark.last + 1;
-        EXPECT_EQ(mark.price,
-                  mark.buy ? *std::min_element(begin, end) : *std::max_element(begin, end));
-    }
-
-    // A short chart: each signal its own mark, at its close.
-    marks = signal_marks({10, 11, 12, 13}, {1, 0, -1, 1}, 100);
+    EXPECT_TRUE(marks_fit(100, 100));
+    EXPECT_FALSE(marks_fit(101, 100));
+    const std::vector<SignalMark> marks = signal_marks({1, 0, -1, 1, -2});
     ASSERT_EQ(marks.size(), 3u);
+    EXPECT_EQ(marks[0].at, 0u);
+    EXPECT_TRUE(marks[0].buy);
     EXPECT_EQ(marks[1].at, 2u);
     EXPECT_FALSE(marks[1].buy);
-    EXPECT_EQ(marks[1].price, 12.0);
+    EXPECT_EQ(marks[2].at, 3u);
+
+    // 200,000 bars, a buy or a sell on most of them, in 100 runs.
+    std::mt19937 random(7);
+    std::vector<double> signal(200000);
+    int buys = 0, sells = 0;
+    for (double &s : signal) {
+        s = (double)((int)(random() % 3) - 1);
+        buys += s == 1;
+        sells += s == -1;
+    }
+    const std::vector<SignalCount> counts = signal_counts(signal, 100);
+    ASSERT_EQ(counts.size(), 100u);
+    size_t next = 0;
+    for (const SignalCount &c : counts) {
+        EXPECT_EQ(c.first, next);
+        next = c.last + 1;
+        buys -= c.buys;
+        sells -= c.sells;
+    }
+    EXPECT_EQ(next, signal.size());
+    EXPECT_EQ(buys, 0);
+    EXPECT_EQ(sells, 0);
 }
 
 }  // namespace

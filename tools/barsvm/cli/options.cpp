@@ -9,6 +9,16 @@ const char *const look_ahead_note =
     "bar i's features read comes from bars completed before bar i opened, so the label window, "
     "which starts with bar i, lies wholly after the entry.";
 
+const char *const trading_note =
+    "Trading: each signal is traded at its bar's open by its label's rule, the spread and "
+    "--cost-points included.  In each bar the stop is tested before the target, and each fills "
+    "at its level; but a later bar that opens through the stop or the target fills it at that "
+    "open.  A trade that reaches neither closes at the last close of the horizon.  The capital "
+    "is split into --horizon slots, one per trade (no more are ever open), and returns are "
+    "simple, in % of the starting capital, beside buy and hold of the whole capital and the "
+    "training window's majority label traded the same way; the Sharpe ratio is of the per-bar "
+    "returns, annualised by the bars' own spacing.";
+
 CLI::Validator date_format_check()
 {
     return CLI::Validator(
@@ -32,8 +42,10 @@ void add_label_options(CLI::App *command, Options &o)
                         "training bars)");
     command->add_option("--target", o.target,
                         "Target distance of a label, as --stop (default: as the stop)");
-    command->add_option("--point", s.point_size, "Price units per point")
-        ->capture_default_str()
+    command
+        ->add_option("--point", s.point_size,
+                     "Price units per point (default: the smallest step of the file's prices, "
+                     "0.0001 for quotes such as 1.2345, 0.01 for 101.25)")
         ->check(CLI::PositiveNumber);
     command->add_option("--spread", s.spread_points, "Spread, in points")
         ->capture_default_str()
@@ -106,6 +118,14 @@ void add_walk_forward_options(CLI::App *command, Options &o, const char *jobs)
         ->capture_default_str()
         ->check(CLI::Range(0.0, 1e9));
     command->add_option("--jobs", o.jobs, jobs)->check(CLI::Range(1, 1024));
+    command
+        ->add_option("--shuffles", o.shuffles.shuffles,
+                     "Times the signals are shuffled within each model's bars, to tell their "
+                     "timing from chance (0: no shuffle test)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 1000000));
+    command->add_option("--seed", o.shuffles.seed, "Seed of the shuffles")->capture_default_str();
+    command->footer(std::string(look_ahead_note) + "\n\n" + trading_note);
     command->add_option("--worker", o.worker)->group("");
     command->add_option("--worker-out", o.worker_out)->group("");
 }
@@ -160,14 +180,18 @@ CLI::App *add_evaluate(CommandLine &line)
     CLI::App *evaluate = line.app.add_subcommand(
         "evaluate", "Walk-forward: every --step bars train on the --history bars before, predict "
                     "the next --step bars, and score them against the library's labels, with two "
-                    "baselines and the outcome of trading the signals at their bars' opens");
+                    "baselines, and trade the signals at their bars' opens beside buy and hold, "
+                    "the majority label and the same signals shuffled");
     add_input_options(evaluate, o);
     add_model_options(evaluate, o);
     add_walk_forward_options(evaluate, o,
                              "Models trained at once, each job a process (default: the "
-                             "processors of the machine); the results are the same for any "
+                             "processors the tool may run on); the results are the same for any "
                              "number");
-    add_chart_options(evaluate, o, "Also draw the closes, the signals and the equity to this PNG file");
+    add_chart_options(evaluate, o,
+                      "Also draw the closes, the signals and the books' returns to this file: a "
+                      "PNG, SVG or PDF by its extension (.png, .svg, .pdf; - a PNG on standard "
+                      "output)");
     return evaluate;
 }
 
@@ -177,13 +201,17 @@ CLI::App *add_tune(CommandLine &line)
     CLI::App *tune = line.app.add_subcommand(
         "tune", "Choose C and gamma by walk-forward on an earlier validation period, then score "
                 "the choice on the later test period that it never saw: on time series, the "
-                "honest way to pick them (cross-validation would train on the future)");
+                "honest way to pick them (cross-validation would train on the future).  A point "
+                "is recommended only when it beats the majority label on the validation period; "
+                "with none, tune says so and recommends nothing");
     add_input_options(tune, o);
     add_walk_forward_options(tune, o,
                              "Grid points evaluated at once, each job a process (default: the "
-                             "processors of the machine); the results are the same for any "
+                             "processors the tool may run on); the results are the same for any "
                              "number");
-    add_chart_options(tune, o, "Also draw the chosen point's test period to this PNG file");
+    add_chart_options(tune, o,
+                      "Also draw the best point's test period to this file: a PNG, SVG or PDF by "
+                      "its extension (.png, .svg, .pdf; - a PNG on standard output)");
     tune->add_option("--cost-grid", o.cost_grid, "Values of C to try")
         ->capture_default_str()
         ->delimiter(',')
@@ -200,13 +228,16 @@ CLI::App *add_tune(CommandLine &line)
                      "Share of the predictable bars, the newest, kept for the test period")
         ->capture_default_str()
         ->check(CLI::Range(0.01, 0.99));
-    tune->add_option("--metric", o.metric, "What the validation period maximises")
+    tune->add_option("--metric", o.metric,
+                     "What the validation period maximises, and what the best point must beat the "
+                     "majority label's by to be recommended")
         ->capture_default_str()
         ->check(CLI::IsMember({"accuracy", "points"}));
     tune->add_option("--worker-point", o.worker_point)->group("");
     tune->add_option("--model", o.model,
-                     "Also train the chosen point on the newest --history bars and save it as "
-                     "train would (NAME or NAME.mod)");
+                     "Also train the recommended point on the newest --history bars and save it "
+                     "as train would (NAME or NAME.mod); nothing is saved when none is "
+                     "recommended");
     return tune;
 }
 

@@ -3,6 +3,7 @@
 #define BARSVM_TOOL_CLI_OPTIONS_H
 
 #include "engine/runs.h"
+#include "engine/shuffles.h"
 
 #include <CLI/CLI.hpp>
 
@@ -31,7 +32,8 @@ struct Options {
     std::vector<int> scaling_grid;
     double test_fraction = 0.3;
     std::string metric = "accuracy";
-    int jobs = 0;  // 0: the processors of the machine
+    int jobs = 0;  // 0: the processors that the tool may run on
+    ShuffleOptions shuffles;
     bool allow_one_label = false;
     // A worker process of evaluate or tune: part K of N of the work
     // ("K/N"), its results written to worker_out.

@@ -20,6 +20,11 @@ struct Input {
     std::array<SeriesDefinition, 9> series;
     BarFile file;
     History history;
+    // The options' settings, the point taken from the prices when --point
+    // is not given.
+    Settings settings;
+    PointSource point_source = PointSource::OPTION;
+    std::vector<std::string> warnings;  // about the file, said by load_input
 };
 
 std::array<SeriesDefinition, 9> series_of(const std::vector<std::string> &names,
@@ -27,12 +32,12 @@ std::array<SeriesDefinition, 9> series_of(const std::vector<std::string> &names,
 std::vector<std::string> names_of(const std::array<SeriesDefinition, 9> &series);
 // "a,b,c".
 std::string joined(const std::vector<std::string> &names);
-// "%.15g".
-std::string number_text(double value);
 DistanceRules distances_of(const Options &options);
 
 // The bar file and the output paths checked; the history built with
-// `series` (predict builds its own with the model's).
+// `series` (predict builds its own with the model's).  Notes and warnings
+// about the file are printed by the command the user ran, not by its
+// workers.
 Input load_input(const Options &options, const std::array<SeriesDefinition, 9> &series);
 void too_few_bars(const History &history, int needed, const std::string &why);
 // A training window needs the look-ahead of its labels, the two older bars
@@ -42,8 +47,6 @@ void check_history_bars(int history_bars, const Settings &settings);
 void refuse_batch_scaling(int scaling_method, const std::string &command);
 
 CommandResult common_result(const char *command, const Options &options, const Input &input);
-// The result's settings take the stop and target of the newest window.
-void take_newest_distances(CommandResult &result, const std::vector<TrainingWindow> &windows);
 // The walk-forward plan of the options over a history.
 WalkForwardPlan plan_of(const Options &options, const History &history);
 // The jobs of evaluate and tune: --jobs, or the processors, at most `work`.

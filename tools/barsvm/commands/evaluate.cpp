@@ -15,13 +15,14 @@ int evaluate_command(const Options &o)
     }
     Input input = load_input(o, series_of(o.series, "--series"));
     const History &h = input.history;
+    const Settings &settings = input.settings;
     too_few_bars(h, o.history_bars + 1, "--history " + std::to_string(o.history_bars));
     EvaluateResult r;
     static_cast<CommandResult &>(r) = common_result("evaluate", o, input);
     r.plan = plan_of(o, h);
     if (!o.worker.empty()) {
         open_tool_output(o.verbose, false);
-        return run_worker(walk_forward_work(h, o.settings, r.distances, r.plan), o.worker,
+        return run_worker(walk_forward_work(h, settings, r.distances, r.plan), o.worker,
                           o.worker_out);
     }
     const int models = step_count(r.plan);
@@ -29,11 +30,12 @@ int evaluate_command(const Options &o)
     FILE *out = open_output(o);
     {
         Progress progress("evaluate: models trained");
-        r.evaluation = walk_forward(h, o.settings, r.distances, r.plan, r.jobs, o.arguments,
+        r.evaluation = walk_forward(h, settings, r.distances, r.plan, r.jobs, o.arguments,
                                     [&](int done) { progress.update(done, models); });
     }
-    take_newest_distances(r, r.evaluation.windows);
-    warn_about_rows(r, o.history_bars, o.settings);
+    shuffle_signals(r.evaluation, o.shuffles);
+    warn_about_rows(r, o.history_bars, settings);
+    warn_about_distances(r, r.evaluation.windows);
     warn_about_labels(r, r.evaluation.windows);
     r.seconds = seconds_since(start);
     print_evaluate(out, r);

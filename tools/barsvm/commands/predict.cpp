@@ -80,6 +80,7 @@ int predict_command(const Options &o)
     PredictResult r;
     static_cast<CommandResult &>(r) = common_result("predict", o, input);
     r.settings = m.settings;
+    r.point_source = PointSource::MODEL;
     r.model = base + ".mod";
     r.settings_file = path;
     warn_about_labels(r, {{0, m.settings.stop_points, m.settings.target_points, m.labels}},

@@ -5,6 +5,7 @@
 #include "input/model_settings.h"
 #include "output/chart.h"
 #include "output/output_file.h"
+#include "output/report.h"
 #include "system/paths.h"
 
 #include <algorithm>
@@ -59,13 +60,6 @@ std::string joined(const std::vector<std::string> &names)
     return text;
 }
 
-std::string number_text(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.15g", value);
-    return text;
-}
-
 DistanceRules distances_of(const Options &o)
 {
     DistanceRules rules;
@@ -86,10 +80,27 @@ Input load_input(const Options &o, const std::array<SeriesDefinition, 9> &series
     DateFormat date_format = DateFormat::AUTO;
     parse_date_format(o.date_format, &date_format);
     input.file = read_bar_file(o.csv, date_format);
+    const BarFile &file = input.file;
+    input.settings = o.settings;
+    if (!o.given("--point")) {
+        input.settings.point_size = smallest_price_step(file);
+        input.point_source = PointSource::PRICES;
+    }
+    if (file.skipped_rows > 0)
+        input.warnings.push_back(o.csv + ": skipped " +
+                                 plural(file.skipped_rows, "row", "rows") +
+                                 " whose prices are null or empty, the first on line " +
+                                 std::to_string(file.first_skipped_line));
     // Said once, by the command the user ran, not by each of its workers.
-    if (input.file.newest_first && o.worker.empty())
-        std::fprintf(stderr, "%s: note: the bars run newest first; read in reverse\n",
-                     o.csv.c_str());
+    if (o.worker.empty()) {
+        if (!file.headerless.empty())
+            std::fprintf(stderr, "%s: note: %s\n", o.csv.c_str(), file.headerless.c_str());
+        if (file.newest_first)
+            std::fprintf(stderr, "%s: note: the bars run newest first; read in reverse\n",
+                         o.csv.c_str());
+        for (const std::string &warning : input.warnings)
+            std::fprintf(stderr, "barsvm: warning: %s\n", warning.c_str());
+    }
     input.history = build_history(input.file, input.series);
     return input;
 }
@@ -127,17 +138,11 @@ CommandResult common_result(const char *command, const Options &o, const Input &
     r.command = command;
     r.input = {o.csv, input.file.stamp.size(), input.history.left_out, names_of(input.series)};
     r.history = &input.history;
-    r.settings = o.settings;
+    r.settings = input.settings;
+    r.point_source = input.point_source;
     r.distances = distances_of(o);
+    r.warnings = input.warnings;
     return r;
-}
-
-void take_newest_distances(CommandResult &r, const std::vector<TrainingWindow> &windows)
-{
-    if (windows.empty())
-        return;
-    r.settings.stop_points = windows.back().stop_points;
-    r.settings.target_points = windows.back().target_points;
 }
 
 WalkForwardPlan plan_of(const Options &o, const History &history)

@@ -100,6 +100,7 @@ TrainResult train_model(const Options &o, const Input &input, const Settings &ch
     r.rows = (int)labels.size();
     r.window = {0, r.settings.stop_points, r.settings.target_points, count_labels(labels)};
     warn_about_rows(r, history_bars, r.settings);
+    warn_about_distances(r, {r.window});
     warn_about_labels(r, {r.window});
     refuse_one_label(r, o);
     warn_about_time(r);
@@ -118,7 +119,7 @@ int train_command(const Options &o)
                                             : std::min(o.history_bars, input.history.size());
     too_few_bars(input.history, std::max(history_bars, o.settings.horizon + 3), "training");
     FILE *out = open_output(o);
-    TrainResult r = train_model(o, input, o.settings, history_bars, model_base_name(o.model));
+    TrainResult r = train_model(o, input, input.settings, history_bars, model_base_name(o.model));
     print_train(out, r);
     write_json(o, train_json(r), out);
     return finish_output(out);

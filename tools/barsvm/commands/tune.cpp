@@ -49,18 +49,19 @@ TuneSetup tune_setup(const Options &o, const History &history)
 
 // A worker's part of the validation models, or with --worker-point of that
 // point's test models.
-int tune_worker(const Options &o, const History &h, const TuneSetup &setup,
+int tune_worker(const Options &o, const Input &input, const TuneSetup &setup,
                 const DistanceRules &distances)
 {
     open_tool_output(o.verbose, false);
+    const History &h = input.history;
     const TunePeriods periods = tune_periods(h, setup.plan, setup.test_first);
     if (o.worker_point < 0)
-        return run_worker(grid_work(periods, o.settings, distances, setup.grid), o.worker,
+        return run_worker(grid_work(periods, input.settings, distances, setup.grid), o.worker,
                           o.worker_out);
     if ((size_t)o.worker_point >= setup.grid.size())
         throw InputError(std::string(test_period_option) + " " + std::to_string(o.worker_point) +
                          ": no such point");
-    const Settings chosen = with_point(o.settings, setup.grid[(size_t)o.worker_point]);
+    const Settings chosen = with_point(input.settings, setup.grid[(size_t)o.worker_point]);
     return run_worker(walk_forward_work(h, chosen, distances, periods.test), o.worker,
                       o.worker_out);
 }
@@ -96,20 +97,26 @@ std::string train_command_of(const Options &o, const Settings &chosen, const std
     return command;
 }
 
-// The choice's settings, its warnings, its train command and model.
+// The best point's settings and warnings; the train command and the model
+// of a recommended one.
 void finish_choice(const Options &o, const Input &input, TuneCommandResult &r)
 {
-    const Settings chosen = with_point(o.settings, r.grid[(size_t)r.tune.best]);
-    r.settings = chosen;
-    take_newest_distances(r, r.tune.test.windows);
-    warn_about_rows(r, o.history_bars, o.settings);
+    const Settings best = with_point(input.settings, r.grid[(size_t)r.tune.best]);
+    r.settings = best;
+    warn_about_rows(r, o.history_bars, input.settings);
     std::vector<TrainingWindow> windows = r.tune.validation.windows;
     windows.insert(windows.end(), r.tune.test.windows.begin(), r.tune.test.windows.end());
+    warn_about_distances(r, windows);
     warn_about_labels(r, windows);
+    if (!r.tune.recommended) {
+        if (!o.model.empty())
+            warn(r, "no model saved: no grid point beats the majority on the validation period");
+        return;
+    }
     std::string model = o.model.empty() ? "NAME" : model_base_name(o.model);
-    r.train_command = train_command_of(o, chosen, model);
+    r.train_command = train_command_of(o, best, model);
     if (!o.model.empty())
-        r.model = train_model(o, input, chosen, o.history_bars, model).model;
+        r.model = train_model(o, input, best, o.history_bars, model).model;
 }
 
 }  // namespace
@@ -127,7 +134,7 @@ int tune_command(const Options &o)
     const TuneSetup setup = tune_setup(o, h);
     const DistanceRules distances = distances_of(o);
     if (!o.worker.empty())
-        return tune_worker(o, h, setup, distances);
+        return tune_worker(o, input, setup, distances);
     TuneCommandResult r;
     static_cast<CommandResult &>(r) = common_result("tune", o, input);
     r.plan = setup.plan;
@@ -137,8 +144,8 @@ int tune_command(const Options &o)
     FILE *out = open_output(o);
     {
         Progress progress("tune: models trained");
-        r.tune = tune(h, o.settings, r.distances, r.grid, r.plan, setup.test_first, setup.metric,
-                      r.jobs, o.arguments,
+        r.tune = tune(h, input.settings, r.distances, r.grid, r.plan, setup.test_first,
+                      setup.metric, o.shuffles, r.jobs, o.arguments,
                       [&](int done, int total) { progress.update(done, total); });
     }
     finish_choice(o, input, r);

@@ -39,7 +39,9 @@ void write_evaluation_chart(const Options &o, const History &history, const Eval
     ChartData chart;
     chart.title = title;
     chart.with_time = history.has_time;
-    chart.equity = evaluation.outcome.equity;
+    chart.equity = {{"model", evaluation.outcome.book.equity},
+                    {"majority label", evaluation.majority_outcome.book.equity},
+                    {"buy and hold", evaluation.outcome.buy_and_hold.book.equity}};
     for (const PredictedBar &bar : evaluation.bars) {
         chart.stamp.push_back(history.stamp[(size_t)bar.index]);
         chart.close.push_back(history.close[(size_t)bar.index]);

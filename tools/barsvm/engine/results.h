@@ -20,12 +20,18 @@ struct InputSummary {
     std::vector<std::string> series;
 };
 
+// Where the point size came from.
+enum class PointSource { PRICES, OPTION, MODEL };
+
 // What every command's result holds.
 struct CommandResult {
     std::string command;
     InputSummary input;
     const History *history = nullptr;  // dates of the indices below
-    Settings settings;                 // stop and target: those of the newest window
+    // Stop and target: train's and predict's; evaluate and tune take each
+    // window's (TrainingWindow).
+    Settings settings;
+    PointSource point_source = PointSource::OPTION;
     DistanceRules distances;
     std::vector<std::string> warnings;  // printed on stderr as they arise, kept for the JSON
     double seconds = 0.0;

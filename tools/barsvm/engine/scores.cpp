@@ -69,3 +69,10 @@ McNemar mcnemar_test(const std::vector<double> &truth, const std::vector<double>
     test.p_value = std::min(1.0, 2.0 * tail);
     return test;
 }
+
+const char *mcnemar_verdict(const McNemar &test)
+{
+    if (!(test.p_value < 0.05) || test.first_only == test.second_only)
+        return "no evidence";
+    return test.first_only > test.second_only ? "better" : "worse";
+}

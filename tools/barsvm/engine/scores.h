@@ -36,4 +36,8 @@ struct McNemar {
 McNemar mcnemar_test(const std::vector<double> &truth, const std::vector<double> &first,
                      const std::vector<double> &second);
 
+// What the test says of the first against the second at the 5% level:
+// "better", "worse" or "no evidence".
+const char *mcnemar_verdict(const McNemar &test);
+
 #endif

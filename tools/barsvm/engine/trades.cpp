@@ -7,6 +7,7 @@
 #include <cmath>
 
 const char *const exit_names[3] = {"target", "stop", "horizon"};
+const char *const fill_names[3] = {"level", "open", "close"};
 
 double rounded_points(double points)
 {
@@ -44,11 +45,21 @@ Trade::Exit buy_exit_in(double entry, const double *low, const double *high, lab
 // -(high + spread) <= -entry - stop, and the sell target likewise.
 // Negation is exact, so the rule decides to the last bit as it does for
 // the sell's own label.
-Trade::Exit sell_exit_in(double entry, double low, double high, label_rule rule)
+Trade::Exit exit_in(bool buy, double entry, double low, double high, label_rule rule)
 {
+    if (buy)
+        return buy_exit_in(entry, &low, &high, rule);
     const double turned_low = -(high + rule.spread), turned_high = -(low + rule.spread);
     rule.spread = 0.0;
     return buy_exit_in(-entry, &turned_low, &turned_high, rule);
+}
+
+// The gain in points of closing a trade at `price`: a buy sells there, a
+// sell buys there and pays the spread.
+double points_at(bool buy, double entry, double price, const Settings &settings)
+{
+    const double spread = (double)settings.spread_points * settings.point_size;
+    return (buy ? price - (entry + spread) : entry - price - spread) / settings.point_size;
 }
 
 }  // namespace
@@ -58,34 +69,115 @@ Trade trade_signal(const History &history, int index, double direction, const Se
     const struct label_rule rule = label_rule_of(settings);
     const bool buy = direction > 0.0;
     const double entry = history.entry[(size_t)index];
-    Trade trade{index, index, direction, Trade::HORIZON, 0.0, 0.0, 0.0};
+    Trade trade{index, index, direction, Trade::HORIZON, Trade::AT_CLOSE, 0.0, 0.0, 0.0};
     for (int k = 0; k < settings.horizon && trade.exit == Trade::HORIZON; k++) {
         const size_t b = (size_t)(index - k);
         trade.exit_index = index - k;
-        trade.exit = buy ? buy_exit_in(entry, &history.low[b], &history.high[b], rule)
-                         : sell_exit_in(entry, history.low[b], history.high[b], rule);
+        // A later bar's open through a level is the bar's first price: the
+        // bar's range after it cannot have come first.  The entry bar opens
+        // at the entry itself.
+        if (k > 0) {
+            const double open = history.entry[b];
+            trade.exit = exit_in(buy, entry, open, open, rule);
+            if (trade.exit != Trade::HORIZON) {
+                trade.fill = Trade::AT_OPEN;
+                break;
+            }
+        }
+        trade.exit = exit_in(buy, entry, history.low[b], history.high[b], rule);
+        if (trade.exit != Trade::HORIZON)
+            trade.fill = Trade::AT_LEVEL;
     }
-    double points = trade.exit == Trade::STOP     ? -(double)settings.stop_points
-                    : trade.exit == Trade::TARGET ? (double)settings.target_points
-                                                  : 0.0;
-    if (trade.exit == Trade::HORIZON) {
-        // Closed at the last bar's close: a buy sells there, a sell buys
-        // there and pays the spread.
-        const double close = history.close[(size_t)trade.exit_index];
-        const double level = entry + (buy ? rule.spread : 0.0);
-        points = (buy ? close - level : level - close - rule.spread) / settings.point_size;
+    double points = 0.0;
+    switch (trade.fill) {
+    case Trade::AT_LEVEL:
+        points = trade.exit == Trade::STOP ? -(double)settings.stop_points
+                                           : (double)settings.target_points;
+        break;
+    case Trade::AT_OPEN:
+        points = points_at(buy, entry, history.entry[(size_t)trade.exit_index], settings);
+        break;
+    case Trade::AT_CLOSE:
+        points = points_at(buy, entry, history.close[(size_t)trade.exit_index], settings);
+        break;
     }
     set_gain(points, entry, settings, &trade.points, &trade.price, &trade.percent);
     return trade;
 }
 
+double open_trade_percent(const History &history, const Trade &trade, int b,
+                          const Settings &settings)
+{
+    const double entry = history.entry[(size_t)trade.index];
+    const double points =
+        points_at(trade.direction > 0.0, entry, history.close[(size_t)b], settings) -
+        settings.cost_points;
+    return 100.0 * points * settings.point_size / entry;
+}
+
+namespace {
+
+std::vector<double> stamps_of(const History &history, int first, int last)
+{
+    std::vector<double> stamps;
+    for (int b = first; b >= last; b--)
+        stamps.push_back(history.stamp[(size_t)b]);
+    return stamps;
+}
+
+// The trades in `slots` equal parts of the capital, marked at every close.
+Book trade_book(const std::vector<Trade> &trades, const History &history, int first, int last,
+                const Settings &settings)
+{
+    const int slots = std::max(settings.horizon, 1);
+    const size_t bars = (size_t)(first - last + 1);
+    // Per bar: the change of the trades' values, in percent of a slot, and
+    // the trades opened less those closed the bar before.
+    std::vector<double> change(bars, 0.0);
+    std::vector<int> opened(bars + 1, 0);
+    double gains = 0.0, losses = 0.0;
+    for (const Trade &trade : trades) {
+        double value = 0.0;
+        for (int b = trade.index; b >= trade.exit_index; b--) {
+            const double now = b == trade.exit_index
+                                   ? trade.percent
+                                   : open_trade_percent(history, trade, b, settings);
+            change[(size_t)(first - b)] += now - value;
+            value = now;
+        }
+        opened[(size_t)(first - trade.index)]++;
+        opened[(size_t)(first - trade.exit_index + 1)]--;
+        (trade.percent > 0.0 ? gains : losses) += std::fabs(trade.percent);
+    }
+    std::vector<double> equity(bars);
+    double sum = 0.0;
+    int open = 0, held = 0;
+    for (size_t k = 0; k < bars; k++) {
+        sum += change[k];
+        equity[k] = sum / slots;
+        open += opened[k];
+        held += open > 0;
+    }
+    return measure_book(std::move(equity), stamps_of(history, first, last), gains, losses, held,
+                        slots);
+}
+
+}  // namespace
+
 BuyAndHold buy_and_hold(const History &history, int first, int last, const Settings &settings)
 {
-    const double spread = settings.spread_points * settings.point_size;
     const double entry = history.entry[(size_t)first];
     BuyAndHold hold;
-    set_gain((history.close[(size_t)last] - entry - spread) / settings.point_size, entry, settings,
+    set_gain(points_at(true, entry, history.close[(size_t)last], settings), entry, settings,
              &hold.points, &hold.price, &hold.percent);
+    const Trade whole{first, last, 1.0, Trade::HORIZON, Trade::AT_CLOSE, 0.0, 0.0, hold.percent};
+    std::vector<double> equity;
+    for (int b = first; b > last; b--)
+        equity.push_back(open_trade_percent(history, whole, b, settings));
+    equity.push_back(hold.percent);
+    const int bars = (int)equity.size();
+    hold.book = measure_book(std::move(equity), stamps_of(history, first, last),
+                             std::max(hold.percent, 0.0), std::max(-hold.percent, 0.0), bars, 1);
     return hold;
 }
 
@@ -103,6 +195,8 @@ TradeSummary summarise_trades(const std::vector<Trade> &trades, const History &h
         summary.targets += trade.exit == Trade::TARGET;
         summary.stops += trade.exit == Trade::STOP;
         summary.horizon_closes += trade.exit == Trade::HORIZON;
+        summary.gap_targets += trade.exit == Trade::TARGET && trade.fill == Trade::AT_OPEN;
+        summary.gap_stops += trade.exit == Trade::STOP && trade.fill == Trade::AT_OPEN;
         summary.equity[(size_t)(first - trade.exit_index)] += trade.points;
     }
     summary.total_points = rounded_points(summary.total_points);
@@ -117,7 +211,9 @@ TradeSummary summarise_trades(const std::vector<Trade> &trades, const History &h
     summary.worst_drawdown = rounded_points(summary.worst_drawdown);
     summary.points_per_trade = summary.trades > 0 ? summary.total_points / summary.trades : NAN;
     summary.hit_rate = summary.trades > 0 ? (double)gains / summary.trades : NAN;
-    if (first >= last && !history.entry.empty())
+    if (first >= last && !history.entry.empty()) {
+        summary.book = trade_book(trades, history, first, last, settings);
         summary.buy_and_hold = buy_and_hold(history, first, last, settings);
+    }
     return summary;
 }

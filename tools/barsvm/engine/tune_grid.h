@@ -23,14 +23,30 @@ struct GridResult {
     Score validation;
     Score validation_majority;  // the baseline on the same bars
     TradeSummary validation_outcome;
+    TradeSummary validation_majority_outcome;
 };
 
+// The metric of a grid point's validation, and of the majority's on the
+// same bars; NaN becomes -infinity.
+double metric_value(const GridResult &result, TuneMetric metric);
+double majority_metric_value(const GridResult &result, TuneMetric metric);
+
 struct TuneResult {
+    TuneMetric metric = TuneMetric::ACCURACY;
     std::vector<GridResult> grid;
-    int best = -1;
+    int best = -1;          // the best by the metric on the validation period
+    int tied = 0;           // the points of the best metric value; the simplest is best
+    bool recommended = false;  // the best beats the majority's metric
+    // Its signals shuffled within each model's validation bars, by the
+    // metric: how often as good a value comes of that point alone, and of
+    // the best of every point's, each shuffle dealing out every point's
+    // signals in the same order: what picking the best of the grid gives
+    // by chance.
+    ShuffleTest validation_alone;
+    double validation_best_of_grid = 0.0;
     int test_first = 0;     // index of the oldest test bar
-    Evaluation validation;  // the chosen point's validation run, indices of the whole history
-    Evaluation test;        // the chosen point on the test period
+    Evaluation validation;  // the best point's validation run, indices of the whole history
+    Evaluation test;        // the best point on the test period
 };
 
 // The two periods.  The validation runs see only the bars older than
@@ -50,23 +66,26 @@ TunePeriods tune_periods(const History &history, const WalkForwardPlan &plan, in
 JobWork grid_work(const TunePeriods &periods, const Settings &settings,
                   const DistanceRules &distances, const std::vector<GridPoint> &grid);
 
-// Scores every grid point's validation predictions and chooses the best by
-// the metric (ties go to the earlier grid point); the test period is left
-// to score_test.
+// Scores every grid point's validation predictions and finds the best by
+// the metric; of points that tie, the simplest (the smallest C, then the
+// smallest gamma, 0 counting as 1/27) is best.  It is recommended when it
+// beats the majority by the metric.  The test period is left to tune.
 TuneResult choose_point(const TunePeriods &periods, const Settings &settings,
                         const DistanceRules &distances, const std::vector<GridPoint> &grid,
-                        TuneMetric metric, const Predictions &predictions);
+                        TuneMetric metric, const ShuffleOptions &shuffles,
+                        const Predictions &predictions);
 
 // The option that makes a worker compute the chosen point's test period:
 // "--worker-point P" after the run's own command line.
 extern const char *const test_period_option;
 
 // All of it on `jobs` jobs, as walk_forward: the grid points' validation,
-// then the chosen point's test period; progress(done, total) counts the
-// models of both.
+// then the best point's test period, recommended or not, with its shuffle
+// test; progress(done, total) counts the models of both.
 TuneResult tune(const History &history, const Settings &settings, const DistanceRules &distances,
                 const std::vector<GridPoint> &grid, const WalkForwardPlan &plan, int test_first,
-                TuneMetric metric, int jobs, const std::vector<std::string> &arguments,
+                TuneMetric metric, const ShuffleOptions &shuffles, int jobs,
+                const std::vector<std::string> &arguments,
                 const std::function<void(int, int)> &progress);
 
 Settings with_point(Settings settings, const GridPoint &point);

@@ -99,6 +99,10 @@ Evaluation score_steps(const History &history, const Settings &settings,
 {
     Evaluation evaluation;
     std::vector<double> truth, model, majority, none;
+    auto trade_of = [](const ScoredBar &scored, double signal, std::vector<Trade> &trades) {
+        if (signal == BARSVM_BUY || signal == BARSVM_SELL)
+            trades.push_back(signal == BARSVM_BUY ? scored.buy : scored.sell);
+    };
     for (int k = 0; k < (int)predictions.size(); k++) {
         const StepBars step = step_bars(plan, k);
         const Settings s = step_settings(history, settings, distances, plan, step.point);
@@ -111,12 +115,15 @@ Evaluation score_steps(const History &history, const Settings &settings,
             const int index = step.newest + j;
             const double prediction = predictions[(size_t)k][(size_t)j];
             const bool known = label_known(index, s);
-            evaluation.bars.push_back({index, prediction, window_majority,
+            evaluation.bars.push_back({index, k, prediction, window_majority,
                                        known ? true_label(history, index, s) : NAN});
             if (!known)
                 continue;
-            if (prediction == BARSVM_BUY || prediction == BARSVM_SELL)
-                evaluation.trades.push_back(trade_signal(history, index, prediction, s));
+            evaluation.scored.push_back({evaluation.bars.size() - 1,
+                                         trade_signal(history, index, BARSVM_BUY, s),
+                                         trade_signal(history, index, BARSVM_SELL, s)});
+            trade_of(evaluation.scored.back(), prediction, evaluation.trades);
+            trade_of(evaluation.scored.back(), window_majority, evaluation.majority_trades);
             truth.push_back(evaluation.bars.back().truth);
             model.push_back(prediction);
             majority.push_back(window_majority);
@@ -129,7 +136,43 @@ Evaluation score_steps(const History &history, const Settings &settings,
     evaluation.none = score_predictions(truth, none);
     evaluation.against_majority = mcnemar_test(truth, model, majority);
     evaluation.outcome = summarise_trades(evaluation.trades, history, plan.first, 0, settings);
+    evaluation.majority_outcome =
+        summarise_trades(evaluation.majority_trades, history, plan.first, 0, settings);
     return evaluation;
+}
+
+std::vector<SignalBlock> signal_blocks(const Evaluation &evaluation, Worth worth)
+{
+    const double slots = evaluation.outcome.book.slots;
+    std::vector<SignalBlock> blocks;
+    int model = -1;
+    for (const ScoredBar &scored : evaluation.scored) {
+        const PredictedBar &bar = evaluation.bars[scored.bar];
+        if (bar.model != model) {
+            blocks.emplace_back();
+            model = bar.model;
+        }
+        std::array<double, CLASS_COUNT> value{};
+        switch (worth) {
+        case Worth::BOOK_RETURN:
+            value[CLASS_BUY] = scored.buy.percent / slots;
+            value[CLASS_SELL] = scored.sell.percent / slots;
+            break;
+        case Worth::RIGHT_LABELS: value[(size_t)class_of(bar.truth)] = 1.0; break;
+        case Worth::POINTS:
+            value[CLASS_BUY] = scored.buy.points;
+            value[CLASS_SELL] = scored.sell.points;
+            break;
+        }
+        blocks.back().value.push_back(value);
+        blocks.back().signal.push_back(class_of(bar.prediction));
+    }
+    return blocks;
+}
+
+void shuffle_signals(Evaluation &evaluation, const ShuffleOptions &options)
+{
+    evaluation.shuffled = shuffle_test(signal_blocks(evaluation, Worth::BOOK_RETURN), options);
 }
 
 Evaluation walk_forward(const History &history, const Settings &settings,

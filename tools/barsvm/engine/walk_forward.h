@@ -7,6 +7,7 @@
 #include "engine/jobs.h"
 #include "engine/runs.h"
 #include "engine/scores.h"
+#include "engine/shuffles.h"
 #include "engine/trades.h"
 #include "input/history.h"
 
@@ -24,9 +25,16 @@ struct WalkForwardPlan {
 // One predicted bar.
 struct PredictedBar {
     int index;          // in the history
+    int model;          // the model that predicted it, 0 the first
     double prediction;  // the model's
     double majority;    // the training window's majority label
     double truth;       // the library's label, NaN while its look-ahead is not over
+};
+
+// A bar whose label is known, traded both ways.
+struct ScoredBar {
+    size_t bar;  // in Evaluation::bars
+    Trade buy, sell;
 };
 
 // One model's training window: the history_bars bars from `newest`.
@@ -42,8 +50,14 @@ struct Evaluation {
     int models = 0;
     Score model, majority, none;  // over the bars whose label is known
     McNemar against_majority;     // the model and the majority on those bars
+    std::vector<ScoredBar> scored;  // the bars whose label is known
     std::vector<Trade> trades;    // the model's buy and sell signals with known labels
     TradeSummary outcome;
+    // The training window's majority label traded at every scored bar,
+    // with the same exits.
+    std::vector<Trade> majority_trades;
+    TradeSummary majority_outcome;
+    ShuffleTest shuffled;  // of the model's book return, once shuffle_signals ran
 };
 
 // The oldest bar that a plan can predict: history_bars bars must come
@@ -74,6 +88,15 @@ Evaluation walk_forward(const History &history, const Settings &settings,
                         const DistanceRules &distances, const WalkForwardPlan &plan, int jobs,
                         const std::vector<std::string> &arguments,
                         const std::function<void(int)> &progress);
+
+// What each class of signal would be worth at each scored bar, by model,
+// with the model's signal given there: its gain to the book's return (in
+// percent of the capital), a right label (1, else 0), or the trade's points.
+enum class Worth { BOOK_RETURN, RIGHT_LABELS, POINTS };
+std::vector<SignalBlock> signal_blocks(const Evaluation &evaluation, Worth worth);
+
+// The shuffle test of the model's book return (engine/shuffles.h).
+void shuffle_signals(Evaluation &evaluation, const ShuffleOptions &options);
 
 // The majority class of some labels; a tie goes to none, then buy.
 double majority_label(const std::vector<double> &labels);

@@ -2,6 +2,7 @@
 
 #include "output/report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -20,8 +21,16 @@ void warn(CommandResult &result, const std::string &text)
 }
 
 void warn_about_labels(CommandResult &result, const std::vector<TrainingWindow> &windows,
-                       const std::string &advice)
+                       const std::string &given_advice)
 {
+    const bool from_bars = result.distances.stop.kind == Distance::FROM_BARS &&
+                           result.distances.target.kind == Distance::FROM_BARS;
+    const std::string advice =
+        !given_advice.empty() ? given_advice
+        : from_bars ? "give a smaller --stop and --target than the bars' median move, or see to "
+                      "--point and --spread"
+                    : "give a smaller --stop and --target, or leave them to the default from the "
+                      "bars";
     int one_label = 0, rare_label = 0;
     std::string only, rare;
     for (const TrainingWindow &window : windows) {
@@ -66,6 +75,35 @@ void warn_about_labels(CommandResult &result, const std::vector<TrainingWindow> 
         warn(result, std::to_string(rare_label) + " of " +
                          plural(total, "training window", "training windows") +
                          " hold a label below 5% of their rows (the last: " + rare + ")");
+}
+
+void warn_about_distances(CommandResult &result, const std::vector<TrainingWindow> &windows)
+{
+    const Settings &s = result.settings;
+    const bool in_points = result.distances.stop.kind == Distance::POINTS &&
+                           result.distances.target.kind == Distance::POINTS;
+    int tiny = 0, spread_stops = 0;
+    for (const TrainingWindow &window : windows) {
+        tiny += !in_points && std::min(window.stop_points, window.target_points) <= 1;
+        spread_stops += s.spread_points >= window.stop_points;
+    }
+    auto windows_text = [&](int count) {
+        return windows.size() == 1 ? std::string("the training window")
+                                   : std::to_string(count) + " of " +
+                                         plural((long)windows.size(), "training window",
+                                                "training windows");
+    };
+    const std::string point = number_text(s.point_size);
+    if (tiny > 0)
+        warn(result, "the stop or target rounds to 1 point of " + point + " in " +
+                         windows_text(tiny) + ": their bars move less than a point; give a "
+                         "smaller --point");
+    if (spread_stops > 0)
+        warn(result, "the spread of " + plural(s.spread_points, "point", "points") +
+                         " reaches the stop in " + windows_text(spread_stops) +
+                         ", so that every trade is stopped in its entry bar and every label is "
+                         "none; give a smaller --spread, a larger --stop, or a smaller --point "
+                         "than " + point);
 }
 
 void warn_about_rows(CommandResult &result, int history_bars, const Settings &settings)

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -150,9 +152,93 @@ void find_columns(const std::vector<Field> &header, const std::string &name,
         where[DATE] = 0;
     for (int c : {DATE, OPEN, HIGH, LOW, CLOSE})
         if (where[c] < 0)
-            throw input_error(name, 1, 0,
-                              "the header names no " + std::string(column_names[c]) +
-                                  " column (it needs date, open, high, low and close)");
+            throw input_error(
+                name, 1, 0,
+                "the header names no " + std::string(column_names[c]) +
+                    " column (it needs date, open, high, low and close)" +
+                    (c == DATE ? "; if the file has no header line, its rows must hold date[, "
+                                 "time], open, high, low, close[, volume] in that order"
+                               : ""));
+}
+
+// A first line that is a bar, not a header: a date, then numbers (and a
+// time after the date), as a trading terminal exports its history:
+// date, time, open, high, low, close, volume (7 fields), date, open,
+// high, low, close (5), and of 6 fields date, time, open, high, low,
+// close when the second holds a colon, else date, open, high, low, close,
+// volume.  Sets the columns and returns true for such a line.
+bool headerless_columns(const std::vector<Field> &first, char separator, int where[COLUMN_COUNT])
+{
+    const size_t count = first.size();
+    bool ambiguous = false;
+    if (count < 5 || count > 7 ||
+        (detect_date_format(first[0].text, &ambiguous) == DateFormat::AUTO && !ambiguous))
+        return false;
+    const bool with_time =
+        count == 7 || (count == 6 && first[1].text.find(':') != std::string::npos);
+    double seconds;
+    if (with_time && !parse_time_of_day(first[1].text, &seconds))
+        return false;
+    for (size_t f = with_time ? 2 : 1; f < count; f++) {
+        double value;
+        std::string text = first[f].text;
+        if (separator != ',')
+            std::replace(text.begin(), text.end(), ',', '.');
+        auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || error != std::errc() || stop != text.data() + text.size())
+            return false;
+    }
+    for (int c = 0; c < COLUMN_COUNT; c++)
+        where[c] = -1;
+    int f = 0;
+    where[DATE] = f++;
+    if (with_time)
+        where[TIME] = f++;
+    for (int c : {OPEN, HIGH, LOW, CLOSE})
+        where[c] = f++;
+    if ((size_t)f < count)
+        where[VOLUME] = f;
+    return true;
+}
+
+std::string columns_text(const int where[COLUMN_COUNT])
+{
+    std::string text;
+    for (int c = 0; c < COLUMN_COUNT; c++)
+        if (where[c] >= 0)
+            text += (text.empty() ? "" : ", ") + std::string(column_names[c]);
+    return text;
+}
+
+// The decimals of a price as written, trailing zeros left out: 4 for
+// 1.2340, 2 for 101.25, 0 for 100.0, 3 for 1.5e-2.
+int decimals_of(const std::string &text)
+{
+    const size_t e = text.find_first_of("eE");
+    const std::string mantissa = text.substr(0, e);
+    const long exponent =
+        e == std::string::npos ? 0 : std::strtol(text.c_str() + e + 1, nullptr, 10);
+    const size_t point = mantissa.find_first_of(".,");
+    long digits = 0;
+    if (point != std::string::npos) {
+        size_t end = mantissa.size();
+        while (end > point + 1 && mantissa[end - 1] == '0')
+            end--;
+        digits = (long)(end - point - 1);
+    }
+    return (int)std::clamp(digits - exponent, 0L, 99L);
+}
+
+// A row whose four prices are all "null" or empty, as web exports write
+// the days they have no prices for.
+bool has_no_prices(const std::vector<Field> &fields, const int where[COLUMN_COUNT])
+{
+    for (int c : {OPEN, HIGH, LOW, CLOSE}) {
+        const std::string text = lower(fields[(size_t)where[c]].text);
+        if (!text.empty() && text != "null")
+            return false;
+    }
+    return true;
 }
 
 double read_number(const Field &field, int column, bool decimal_comma, const std::string &name,
@@ -175,16 +261,30 @@ double read_number(const Field &field, int column, bool decimal_comma, const std
     return value;
 }
 
-double read_stamp(const Field &date, DateFormat *format, const std::string &name, long line)
+// The form of the file's dates, found from its first date; `settle` looks
+// through the rows for a date that a field above 12 tells day or month
+// first, when the first one could be either.
+DateFormat auto_format(const Field &date, const std::function<DateFormat()> &settle,
+                       const std::string &name, long line)
+{
+    bool ambiguous;
+    DateFormat format = detect_date_format(date.text, &ambiguous);
+    if (ambiguous)
+        format = settle();
+    if (format == DateFormat::AUTO && ambiguous)
+        throw input_error(name, line, date.column,
+                          "date: \"" + date.text +
+                              "\" may be day or month first, and no date of the file has a day "
+                              "above 12: say which with --date-format DD/MM/YYYY or "
+                              "--date-format MM/DD/YYYY");
+    return format;
+}
+
+double read_stamp(const Field &date, DateFormat *format, const std::function<DateFormat()> &settle,
+                  const std::string &name, long line)
 {
     if (*format == DateFormat::AUTO) {
-        bool ambiguous;
-        *format = detect_date_format(date.text, &ambiguous);
-        if (ambiguous)
-            throw input_error(name, line, date.column,
-                              "date: \"" + date.text +
-                                  "\" may be day or month first: say which with --date-format "
-                                  "DD/MM/YYYY or --date-format MM/DD/YYYY");
+        *format = auto_format(date, settle, name, line);
         if (*format == DateFormat::AUTO)
             throw input_error(name, line, date.column,
                               "date: \"" + date.text + "\" is not a date (" +
@@ -227,15 +327,16 @@ void check_prices(const std::vector<Field> &fields, const int where[COLUMN_COUNT
 
 // The stamp of a row, its time column added when the file has one.
 double row_stamp(const std::vector<Field> &fields, const int where[COLUMN_COUNT],
-                 DateFormat *format, const std::string &name, long line)
+                 DateFormat *format, const std::function<DateFormat()> &settle,
+                 const std::string &name, long line)
 {
-    double stamp = read_stamp(fields[(size_t)where[DATE]], format, name, line);
+    double stamp = read_stamp(fields[(size_t)where[DATE]], format, settle, name, line);
     if (where[TIME] >= 0) {
         const Field &time = fields[(size_t)where[TIME]];
         double seconds;
         if (!parse_time_of_day(time.text, &seconds))
             throw input_error(name, line, time.column,
-                              "time: \"" + time.text + "\" is not a time (HH:MM[:SS])");
+                              "time: \"" + time.text + "\" is not a time (HH:MM[:SS] or HHMMSS)");
         stamp += seconds;
     }
     return stamp;
@@ -262,13 +363,17 @@ void check_order(BarFile &bars, double stamp, const Field &date, const std::stri
 
 // One row of fields, checked, added to the bars.
 void add_bar(BarFile &bars, const std::vector<Field> &fields, const int where[COLUMN_COUNT],
-             char separator, DateFormat *format, const std::string &name, long line)
+             char separator, DateFormat *format, const std::function<DateFormat()> &settle,
+             const std::string &name, long line)
 {
-    double stamp = row_stamp(fields, where, format, name, line);
+    double stamp = row_stamp(fields, where, format, settle, name, line);
     bool decimal_comma = separator != ',';
     double price[COLUMN_COUNT];
-    for (int c : {OPEN, HIGH, LOW, CLOSE})
+    for (int c : {OPEN, HIGH, LOW, CLOSE}) {
         price[c] = read_number(fields[(size_t)where[c]], c, decimal_comma, name, line);
+        bars.price_decimals =
+            std::max(bars.price_decimals, decimals_of(fields[(size_t)where[c]].text));
+    }
     check_prices(fields, where, price, name, line);
     check_order(bars, stamp, fields[(size_t)where[DATE]], name, line);
     if (bars.has_volume) {
@@ -290,49 +395,91 @@ void add_bar(BarFile &bars, const std::vector<Field> &fields, const int where[CO
 
 BarFile parse_bar_file(std::istream &in, const std::string &name, DateFormat format)
 {
-    std::string line;
-    long line_number = 0;
-    char separator = ',';
-    std::vector<Field> header;
-    int where[COLUMN_COUNT];
-    BarFile bars;
-
-    while (std::getline(in, line)) {
-        line_number++;
+    // The whole file first, so that the rows can say how their dates run.
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line_number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        if (lines.empty() && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
             line.erase(0, 3);
-        if (line.find_first_not_of(" \t") == std::string::npos)
-            continue;
-        if (header.empty()) {
-            separator = separator_of(line);
-            header = split_fields(line, separator, name, line_number);
-            find_columns(header, name, where);
-            bars.has_volume = where[VOLUME] >= 0;
-            continue;
-        }
-        std::vector<Field> fields = split_fields(line, separator, name, line_number);
-        if (fields.size() != header.size()) {
-            long column = fields.size() > header.size() ? fields[header.size()].column
-                                                        : (long)line.size() + 1;
-            throw input_error(name, line_number, column,
-                              std::to_string(fields.size()) + " fields where the header has " +
-                                  std::to_string(header.size()));
-        }
-        add_bar(bars, fields, where, separator, &format, name, line_number);
+        lines.push_back(line);
     }
     if (in.bad())
-        throw input_error(name, line_number, 0, "cannot read the file");
-    if (header.empty())
+        throw input_error(name, (long)lines.size(), 0, "cannot read the file");
+    auto blank = [](const std::string &line) {
+        return line.find_first_not_of(" \t") == std::string::npos;
+    };
+    size_t first = 0;
+    while (first < lines.size() && blank(lines[first]))
+        first++;
+    if (first == lines.size())
         throw input_error(name, 0, 0, "the file is empty (it needs a header row and bars)");
+
+    BarFile bars;
+    const char separator = separator_of(lines[first]);
+    const std::vector<Field> top = split_fields(lines[first], separator, name, (long)first + 1);
+    const size_t field_count = top.size();
+    int where[COLUMN_COUNT];
+    if (headerless_columns(top, separator, where)) {
+        bars.headerless = "no header line: read as " + columns_text(where);
+    } else {
+        find_columns(top, name, where);
+        first++;
+    }
+    bars.has_volume = where[VOLUME] >= 0;
+
+    // Day or month first: the first date whose leading or middle field is
+    // above 12 says which.
+    const std::function<DateFormat()> settle = [&]() {
+        for (size_t k = first; k < lines.size(); k++) {
+            if (blank(lines[k]))
+                continue;
+            const std::vector<Field> fields = split_fields(lines[k], separator, name, (long)k + 1);
+            DateFormat settled = fields.size() == field_count
+                                     ? settle_day_or_month(fields[(size_t)where[DATE]].text)
+                                     : DateFormat::AUTO;
+            if (settled != DateFormat::AUTO)
+                return settled;
+        }
+        return DateFormat::AUTO;
+    };
+    for (size_t k = first; k < lines.size(); k++) {
+        const long line_number = (long)k + 1;
+        if (blank(lines[k]))
+            continue;
+        std::vector<Field> fields = split_fields(lines[k], separator, name, line_number);
+        if (fields.size() != field_count) {
+            long column = fields.size() > field_count ? fields[field_count].column
+                                                      : (long)lines[k].size() + 1;
+            throw input_error(name, line_number, column,
+                              std::to_string(fields.size()) + " fields where " +
+                                  (bars.headerless.empty() ? "the header has "
+                                                           : "the first line has ") +
+                                  std::to_string(field_count));
+        }
+        if (has_no_prices(fields, where)) {
+            if (bars.skipped_rows++ == 0)
+                bars.first_skipped_line = line_number;
+            continue;
+        }
+        add_bar(bars, fields, where, separator, &format, settle, name, line_number);
+    }
     if (bars.stamp.empty())
-        throw input_error(name, line_number, 0, "no bars after the header row");
+        throw input_error(name, (long)lines.size(), 0,
+                          bars.skipped_rows > 0 ? "no bars with prices"
+                                                : "no bars after the header row");
     if (bars.newest_first)
         for (std::vector<double> *values :
              {&bars.stamp, &bars.open, &bars.high, &bars.low, &bars.close, &bars.volume})
             std::reverse(values->begin(), values->end());
     return bars;
+}
+
+double smallest_price_step(const BarFile &bars)
+{
+    static const double steps[] = {1, 0.1, 0.01, 0.001, 0.0001, 0.00001, 0.000001, 1e-7, 1e-8};
+    const int most = (int)(sizeof steps / sizeof steps[0]) - 1;
+    return steps[std::min(bars.price_decimals, most)];
 }
 
 BarFile read_bar_file(const std::string &path, DateFormat format)

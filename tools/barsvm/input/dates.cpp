@@ -244,6 +244,17 @@ DateFormat detect_date_format(std::string_view text, bool *ambiguous)
     return DateFormat::AUTO;
 }
 
+DateFormat settle_day_or_month(std::string_view text)
+{
+    size_t at = 0;
+    int year, leading, middle;
+    if (!read_calendar(text, DateFormat::DAY_FIRST, &year, &middle, &leading, &at))
+        return DateFormat::AUTO;
+    return leading > 12 ? DateFormat::DAY_FIRST
+           : middle > 12 ? DateFormat::MONTH_FIRST
+                         : DateFormat::AUTO;
+}
+
 bool parse_date(std::string_view text, DateFormat format, double *seconds)
 {
     double count;
@@ -282,7 +293,15 @@ const char *date_format_text(DateFormat format)
 
 bool parse_time_of_day(std::string_view text, double *seconds)
 {
-    size_t used;
+    size_t used, at = 0;
+    int hour, minute, second;
+    if (text.size() == 6 && read_digits(text, &at, 2, 2, &hour) &&
+        read_digits(text, &at, 2, 2, &minute) && read_digits(text, &at, 2, 2, &second)) {
+        if (hour > 23 || minute > 59 || second > 59)
+            return false;
+        *seconds = hour * 3600.0 + minute * 60.0 + second;
+        return true;
+    }
     return read_time(text, seconds, &used) && used == text.size();
 }
 

@@ -31,6 +31,11 @@ bool parse_date_format(std::string_view text, DateFormat *format);
 // be either way round (08/09/2004), which needs --date-format.
 DateFormat detect_date_format(std::string_view text, bool *ambiguous);
 
+// For a date that may be day or month first (see detect_date_format):
+// DAY_FIRST when its leading field is above 12 (27.02.2004), MONTH_FIRST
+// when its middle one is (2/27/2003), else AUTO.
+DateFormat settle_day_or_month(std::string_view text);
+
 // Reads `text` in `format` (not AUTO) as seconds since 1970-01-01 UTC.
 // Returns false for anything else, including a month or day that does not
 // exist.
@@ -39,7 +44,7 @@ bool parse_date(std::string_view text, DateFormat format, double *seconds);
 // How `format` is written, for the line that refuses a date.
 const char *date_format_text(DateFormat format);
 
-// Reads "HH:MM" or "HH:MM:SS" as seconds after midnight.
+// Reads "HH:MM", "HH:MM:SS" or "HHMMSS" as seconds after midnight.
 bool parse_time_of_day(std::string_view text, double *seconds);
 
 // "YYYY-MM-DD", or "YYYY-MM-DD HH:MM" when with_time is set.

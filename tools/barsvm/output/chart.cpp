@@ -137,7 +137,7 @@ void draw_line(cairo_t *cr, const Box &box, const std::vector<double> &values, u
 struct LegendEntry {
     const char *text;
     unsigned colour;
-    int mark;  // 0 line, 1 up triangle, 2 down triangle
+    int mark;  // 0 line, 1 up triangle, 2 down triangle, 3 the strip's two bars
 };
 
 // One row of entries above the panel's top right corner, outside the data.
@@ -159,6 +159,12 @@ void draw_legend(cairo_t *cr, const Box &box, const std::vector<LegendEntry> &en
             cairo_move_to(cr, x, y);
             cairo_line_to(cr, x + font * 1.6, y);
             cairo_stroke(cr);
+        } else if (entry.mark == 3) {
+            cairo_rectangle(cr, x + font * 0.5, y - font * 0.5, font * 0.6, font * 0.5);
+            cairo_fill(cr);
+            set_colour(cr, 0xD7191C);
+            cairo_rectangle(cr, x + font * 0.5, y, font * 0.6, font * 0.4);
+            cairo_fill(cr);
         } else {
             triangle(cr, x + font * 0.8, y, font * 0.45, entry.mark == 1);
             cairo_fill(cr);
@@ -171,6 +177,55 @@ void draw_legend(cairo_t *cr, const Box &box, const std::vector<LegendEntry> &en
     }
 }
 
+const unsigned buy_colour = 0x1A9641, sell_colour = 0xD7191C;
+// The model's book, the majority's, buy and hold.
+const unsigned equity_colours[] = {0x7B3294, 0xE08214, 0x808080};
+
+void draw_marks(cairo_t *cr, const Box &prices, const ChartData &data, double mark)
+{
+    const size_t count = data.close.size();
+    for (const SignalMark &m : signal_marks(data.signal)) {
+        double x = prices.x_of(m.at, count), y = prices.y_of(data.close[m.at]);
+        set_colour(cr, m.buy ? buy_colour : sell_colour);
+        triangle(cr, x, m.buy ? y + mark * 1.8 : y - mark * 1.8, mark, m.buy);
+        cairo_fill(cr);
+    }
+}
+
+// Per run of bars, its buys as a bar up from the middle line and its sells
+// as one down, each as a share of the run's bars.
+void draw_counts(cairo_t *cr, const Box &strip, const ChartData &data, size_t slots, double font)
+{
+    set_colour(cr, 0xFFFFFF);
+    cairo_rectangle(cr, strip.left, strip.top, strip.width, strip.height);
+    cairo_fill(cr);
+    const size_t count = data.close.size();
+    const double middle = strip.top + strip.height / 2.0, half = strip.height / 2.0 - 1.0;
+    for (const SignalCount &c : signal_counts(data.signal, slots)) {
+        const double bars = (double)(c.last - c.first + 1);
+        const double left = strip.x_of(c.first, count), right = strip.x_of(c.last, count);
+        const double width = std::max(1.0, right - left);
+        set_colour(cr, buy_colour);
+        cairo_rectangle(cr, left, middle - half * c.buys / bars, width, half * c.buys / bars);
+        cairo_fill(cr);
+        set_colour(cr, sell_colour);
+        cairo_rectangle(cr, left, middle, width, half * c.sells / bars);
+        cairo_fill(cr);
+    }
+    set_colour(cr, 0x999999);
+    cairo_set_line_width(cr, 1.0);
+    cairo_move_to(cr, strip.left, std::round(middle) + 0.5);
+    cairo_line_to(cr, strip.left + strip.width, std::round(middle) + 0.5);
+    cairo_stroke(cr);
+    set_colour(cr, 0x777777);
+    cairo_rectangle(cr, strip.left + 0.5, strip.top + 0.5, strip.width - 1, strip.height - 1);
+    cairo_stroke(cr);
+    set_colour(cr, 0x333333);
+    cairo_set_font_size(cr, font * 0.85);
+    text_at(cr, "buys", strip.left - font * 0.5, strip.top + strip.height * 0.25, 1.0, 0.5);
+    text_at(cr, "sells", strip.left - font * 0.5, strip.top + strip.height * 0.75, 1.0, 0.5);
+}
+
 void draw(cairo_t *cr, const ChartData &data, int width, int height)
 {
     double font = std::clamp(std::min(width, height) / 50.0, 8.0, 16.0);
@@ -181,12 +236,22 @@ void draw(cairo_t *cr, const ChartData &data, int width, int height)
     double left = font * 6.0, right = font * 1.5, top = font * 3.6, gap = font * 3.2;
     double plot_width = std::max(10.0, width - left - right);
     double plot_height = std::max(20.0, height - top - gap - font * 3.0);
-    Box prices{left, top, plot_width, plot_height * 0.66, 0, 1};
-    Box equity{left, top + prices.height + gap, plot_width, plot_height * 0.34, 0, 1};
+    const size_t count = data.close.size();
+    const double mark = std::clamp(font * 0.4, 3.0, 6.0);
+    // Room for a mark every two and a half mark widths.
+    const size_t slots = (size_t)std::max(1.0, plot_width / (mark * 2.5));
+    const bool marks = marks_fit(count, slots);
+    const double strip_height = marks ? 0.0 : plot_height * 0.1;
+    const double strip_gap = marks ? 0.0 : font * 0.6;
+    Box prices{left, top, plot_width, plot_height * 0.64 - strip_height - strip_gap, 0, 1};
+    Box strip{left, top + prices.height + strip_gap, plot_width, strip_height, 0, 1};
+    Box equity{left, top + plot_height * 0.64 + gap, plot_width, plot_height * 0.36, 0, 1};
     value_range(data.close, &prices.low, &prices.high);
-    value_range(data.equity, &equity.low, &equity.high);
-    equity.low = std::min(equity.low, 0.0);
-    equity.high = std::max(equity.high, 0.0);
+    std::vector<double> all;
+    for (const EquityLine &line : data.equity)
+        all.insert(all.end(), line.percent.begin(), line.percent.end());
+    all.push_back(0.0);
+    value_range(all, &equity.low, &equity.high);
 
     // The title, smaller where it would not fit the width.
     set_colour(cr, 0x111111);
@@ -202,32 +267,39 @@ void draw(cairo_t *cr, const ChartData &data, int width, int height)
     draw_dates(cr, equity, data, font);
     set_colour(cr, 0x333333);
     cairo_set_font_size(cr, font);
-    text_at(cr, "price", left - font * 0.5, top - font * 1.4, 1.0, 0.0);
-    text_at(cr, "points", left - font * 0.5, equity.top - font * 1.4, 1.0, 0.0);
+    text_at(cr, "price", font * 0.5, top - font * 1.4, 0.0, 0.0);
+    text_at(cr, "return, % of the capital", font * 0.5, equity.top - font * 1.4, 0.0, 0.0);
 
     draw_line(cr, prices, data.close, 0x3060A0, 1.4);
-    size_t count = data.close.size();
-    double mark = std::clamp(font * 0.4, 3.0, 6.0);
-    // Room for a mark every two and a half mark widths.
-    size_t slots = (size_t)std::max(1.0, prices.width / (mark * 2.5));
-    for (const SignalMark &m : signal_marks(data.close, data.signal, slots)) {
-        double x = prices.x_of(m.at, count), y = prices.y_of(m.price);
-        set_colour(cr, m.buy ? 0x1A9641 : 0xD7191C);
-        triangle(cr, x, m.buy ? y + mark * 1.8 : y - mark * 1.8, mark, m.buy);
-        cairo_fill(cr);
-    }
+    if (marks)
+        draw_marks(cr, prices, data, mark);
+    else
+        draw_counts(cr, strip, data, slots, font);
     // The zero line of the equity panel.
     set_colour(cr, 0x999999);
     cairo_set_line_width(cr, 1.0);
     cairo_move_to(cr, equity.left, std::round(equity.y_of(0.0)) + 0.5);
     cairo_line_to(cr, equity.left + equity.width, std::round(equity.y_of(0.0)) + 0.5);
     cairo_stroke(cr);
-    draw_line(cr, equity, data.equity, 0x7B3294, 1.6);
+    // The model's book last, on top.
+    std::vector<LegendEntry> legend;
+    for (size_t k = data.equity.size(); k-- > 0;)
+        draw_line(cr, equity, data.equity[k].percent, equity_colours[k % 3], k == 0 ? 1.8 : 1.2);
+    for (size_t k = 0; k < data.equity.size(); k++)
+        legend.push_back({data.equity[k].name.c_str(), equity_colours[k % 3], 0});
 
-    draw_legend(cr, prices,
-                {{"close", 0x3060A0, 0}, {"buy signal", 0x1A9641, 1}, {"sell signal", 0xD7191C, 2}},
-                font);
-    draw_legend(cr, equity, {{"equity of the signals' trades (points)", 0x7B3294, 0}}, font);
+    if (marks)
+        draw_legend(cr, prices,
+                    {{"close", 0x3060A0, 0}, {"buy signal", buy_colour, 1},
+                     {"sell signal", sell_colour, 2}},
+                    font);
+    else {
+        char counts[96];
+        std::snprintf(counts, sizeof counts, "signals per %zu bars: buys up, sells down",
+                      std::max<size_t>(1, (count + slots - 1) / slots));
+        draw_legend(cr, prices, {{"close", 0x3060A0, 0}, {counts, buy_colour, 3}}, font);
+    }
+    draw_legend(cr, equity, legend, font);
 }
 
 cairo_status_t write_to_file(void *closure, const unsigned char *data, unsigned int length)
@@ -296,28 +368,32 @@ std::string write_chart(const ChartData &data, int width, int height, const std:
     return status != CAIRO_STATUS_SUCCESS ? cairo_status_to_string(status) : failure;
 }
 
-std::vector<SignalMark> signal_marks(const std::vector<double> &close,
-                                     const std::vector<double> &signal, size_t slots)
+bool marks_fit(size_t bars, size_t slots)
 {
-    size_t count = close.size();
-    size_t run = std::max<size_t>(1, (count + slots - 1) / std::max<size_t>(1, slots));
+    return bars <= slots;
+}
+
+std::vector<SignalMark> signal_marks(const std::vector<double> &signal)
+{
     std::vector<SignalMark> marks;
-    for (size_t first = 0; first < count; first += run) {
-        size_t last = std::min(count, first + run) - 1;
-        for (bool buy : {true, false}) {
-            SignalMark mark{first, last, 0, buy, 0.0};
-            size_t found = 0;
-            for (size_t k = first; k <= last; k++)
-                if (signal[k] == (buy ? 1.0 : -1.0))
-                    mark.at += k, found++;
-            if (found == 0)
-                continue;
-            mark.at /= found;  // the middle of the run's signals
-            mark.price = close[first];
-            for (size_t k = first; k <= last; k++)
-                mark.price = buy ? std::min(mark.price, close[k]) : std::max(mark.price, close[k]);
-            marks.push_back(mark);
-        }
-    }
+    for (size_t k = 0; k < signal.size(); k++)
+        if (signal[k] == 1.0 || signal[k] == -1.0)
+            marks.push_back({k, signal[k] == 1.0});
     return marks;
+}
+
+std::vector<SignalCount> signal_counts(const std::vector<double> &signal, size_t slots)
+{
+    const size_t count = signal.size();
+    const size_t run = std::max<size_t>(1, (count + slots - 1) / std::max<size_t>(1, slots));
+    std::vector<SignalCount> counts;
+    for (size_t first = 0; first < count; first += run) {
+        SignalCount c{first, std::min(count, first + run) - 1, 0, 0};
+        for (size_t k = c.first; k <= c.last; k++) {
+            c.buys += signal[k] == 1.0;
+            c.sells += signal[k] == -1.0;
+        }
+        counts.push_back(c);
+    }
+    return counts;
 }

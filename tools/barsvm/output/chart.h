@@ -1,5 +1,6 @@
-// The chart of an evaluation: the closes with the buy and sell signals
-// above, the equity curve below, as a PNG, SVG or PDF file.
+// The chart of an evaluation: the closes with the buy and sell signals,
+// below them the books' returns in percent of the capital, as a PNG, SVG or
+// PDF file.
 #ifndef BARSVM_TOOL_OUTPUT_CHART_H
 #define BARSVM_TOOL_OUTPUT_CHART_H
 
@@ -7,13 +8,19 @@
 #include <string>
 #include <vector>
 
+// One line of the lower panel: per bar, in percent of the capital.
+struct EquityLine {
+    std::string name;
+    std::vector<double> percent;
+};
+
 struct ChartData {
     std::string title;
     bool with_time = false;     // dates on the axis carry the time of day
     std::vector<double> stamp;  // time order
     std::vector<double> close;
     std::vector<double> signal;  // per bar: 1 buy, -1 sell, anything else none
-    std::vector<double> equity;  // per bar, in points
+    std::vector<EquityLine> equity;  // the model's book first
 };
 
 // Why no chart can be written to `path`, or an empty string: its extension
@@ -26,21 +33,21 @@ std::string chart_path_problem(const std::string &path);
 // whole of it is written.  Returns an empty string, or why not.
 std::string write_chart(const ChartData &data, int width, int height, const std::string &path);
 
-// One mark on the price line: the buy or sell signals of bars first ...
-// last, drawn at bar `at`, beside `price`.
+// The signals are drawn where they were given: a mark at each signal's
+// bar, beside its close (a buy below, a sell above), when the chart has room
+// for a mark at every bar (`slots` of them side by side); else, as a strip
+// under the prices, the counts of buys and sells in each of at most `slots`
+// runs of bars of equal length.  Never at a price the signals did not see.
 struct SignalMark {
-    size_t first, last, at;
+    size_t at;  // the bar
     bool buy;
-    double price;
 };
-
-// The marks of a chart with room for `slots` of them side by side: the bars
-// are cut into at most `slots` runs of equal length, and each run has one
-// buy mark, below its lowest close, and one sell mark, above its highest,
-// when it holds such signals; on a short chart each signal is a run of its
-// own, marked at its close.  So the marks never cover the line, however
-// many bars there are.
-std::vector<SignalMark> signal_marks(const std::vector<double> &close,
-                                     const std::vector<double> &signal, size_t slots);
+struct SignalCount {
+    size_t first, last;  // the run's bars
+    int buys, sells;
+};
+bool marks_fit(size_t bars, size_t slots);
+std::vector<SignalMark> signal_marks(const std::vector<double> &signal);
+std::vector<SignalCount> signal_counts(const std::vector<double> &signal, size_t slots);
 
 #endif

@@ -25,6 +25,8 @@ std::string evaluation_title(const CommandResult &result, const Evaluation &eval
 
 // "1 model", "2 models".
 std::string plural(long count, const char *one, const char *many);
+// "%.15g".
+std::string number_text(double value);
 // "41.2%", or "-" for NaN.
 std::string percent(double fraction);
 // Decimals that show a multiple of point_size exactly (2 for 0.01).
