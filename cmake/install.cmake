@@ -20,7 +20,7 @@ if(WIN32)
     ARCHIVE DESTINATION lib COMPONENT ImportLibrary EXCLUDE_FROM_ALL)
   install(FILES
       ${PROJECT_SOURCE_DIR}/include/barsvm.h
-      ${PROJECT_SOURCE_DIR}/src/symbols/barsvm.def
+      ${BARSVM_SYMBOLS_DIR}/barsvm.def
     DESTINATION . COMPONENT Runtime)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/README-windows.txt
     DESTINATION . RENAME README.txt COMPONENT Runtime)

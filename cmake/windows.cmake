@@ -65,11 +65,10 @@ function(barsvm_windows_runtime target)
   set_target_properties(${target} PROPERTIES PREFIX "")
 endfunction()
 
-# barsvm_windows_dll(TARGET): TARGET becomes barsvm.dll, with that runtime,
-# exporting exactly the names of src/symbols/barsvm.def (each export under
-# its plain and its stdcall-decorated name).
-function(barsvm_windows_dll target)
-  set(def_file ${PROJECT_SOURCE_DIR}/src/symbols/barsvm.def)
+# barsvm_windows_dll(TARGET DEF): TARGET becomes barsvm.dll, with that
+# runtime, exporting exactly the names of the module-definition file DEF
+# (each export under its plain and its stdcall-decorated name).
+function(barsvm_windows_dll target def_file)
   target_sources(${target} PRIVATE ${def_file})
   barsvm_windows_runtime(${target})
   set_target_properties(${target} PROPERTIES LINK_DEPENDS ${def_file})

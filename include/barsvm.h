@@ -11,13 +11,13 @@
  * Every array is indexed by bar: index 0 is the newest bar and higher
  * indices are older bars, so bar i - 1 follows bar i in time.  All exports
  * use the stdcall convention on 32-bit Windows, where each is exported
- * under its plain name and its decorated one (Example5@124, gFileOpen@8,
- * gFileClose@4, gFileWrite@8, gFileRead@8, gFileSeek@12, gFileDelete@4,
- * gFileSize@4), and the platform's C convention elsewhere.  Every int is 32
- * bits.  Between calls the library keeps nothing but the files it wrote,
- * the gFile handles that the host holds and each reading thread's gFileRead
- * buffer; an unload of the library gives back all of them but the files
- * (see "Loading and unloading" below).
+ * under its plain name and its decorated one, the name followed by "@" and
+ * the bytes of its arguments (Example5@124, Example5Version@0), and the
+ * platform's C convention elsewhere.  Every int is 32 bits.  Between calls
+ * the library keeps nothing but the files it wrote, the gFile handles that
+ * the host holds, each reading thread's gFileRead buffer and each thread's
+ * last failure line (Example5Failure); an unload of the library gives back
+ * all of them but the files (see "Loading and unloading" below).
  *
  * The Linux library and the DLL compute the same: given the same bars and
  * arguments on the same machine, their model files, ".scl" files, range
@@ -328,7 +328,7 @@ extern "C" {
  * or temporary file behind, and the next run succeeds once there is room.
  *
  * Result.  0 when the run finished, -1 when it stopped, after one of these
- * lines on stderr:
+ * lines on stderr, which Example5Failure then gives the calling thread:
  *
  *     Not enough memory            an allocation failed, libsvm's and the
  *                                  C runtime's own (an fopen) included
@@ -458,8 +458,9 @@ extern "C" {
  *     range files, the ".scl", the predictions and the report are the same,
  *     byte for byte, whatever state the host left and at any thread count,
  *     and no input traps when the host has unmasked exceptions.  The
- *     pinning costs a call some 70 ns.  The gFile functions compute
- *     nothing in floating point and leave the state alone.
+ *     pinning costs a call a few instructions, nothing beside its work.
+ *     The gFile functions compute nothing in floating point and leave the
+ *     state alone.
  *   - Saving and loading a model and its ".scl" file hold a lock of the
  *     model's name in the process, so that its threads always see a model
  *     with its own statistics, while calls on other base names save and
@@ -500,51 +501,49 @@ extern "C" {
  *     its up to millions of steps, a few microseconds apart, and waking
  *     a sleeping thread would cost more than the work.  Between calls no
  *     thread is left to spin or sleep.  So a call on several threads
- *     costs CPU beyond the work itself, as measured here on idle and on
- *     loaded machines: a training of 10,000 rows takes 1.7 to 2 times the
- *     CPU time of one thread on 4 threads, for 0.5 to 0.7 times its wall
- *     time, and 1.1 to 1.5 times on 2, for 0.65 to 0.9; one of 5,000
- *     rows, whose solver splits its loops only while 4,000 rows or more
- *     are still active, up to 1.1 times; a prediction of 5,000 rows on
- *     4 threads about 1.1 times, for a third of the wall time.  The
- *     models and predictions are the same, byte for byte, at any thread
- *     count.  The environment variable BARSVM_THREADS (1 ... 64) sets
- *     the threads of a call; 1 keeps every call on its calling thread,
- *     with no thread started and no CPU spent beyond the work, for a
- *     host that wants no extra CPU or runs its own calls side by
- *     side.  Without it a call uses the processors the process may run
- *     on (its affinity mask, on Windows as on Linux), at most 4.  Short runs (training below 4,000 rows, small
- *     prediction batches) stay on the calling thread, and so does a
- *     training's solver once fewer than 4,000 of its rows are
- *     active.  When the host calls from several threads at once, their
- *     calls share one pool: the extra threads of all calls together
- *     never outnumber the processors (or BARSVM_THREADS, when larger),
- *     and a call that finds none free runs on its calling thread alone,
- *     with the same results.  Do not call Example5 from DllMain.
+ *     costs CPU time beyond the work itself, in return for less wall
+ *     time: most in a large training on 4 threads, whose solver hands out
+ *     work in every step, little in a prediction, whose rows are shared
+ *     out once.  The models and predictions are the same, byte for byte,
+ *     at any thread count.  The environment variable BARSVM_THREADS
+ *     (1 ... 64) sets the threads of a call; 1 keeps every call on its
+ *     calling thread, with no thread started and no CPU spent beyond the
+ *     work, for a host that wants no extra CPU or runs its own calls side
+ *     by side.  Without it a call uses the processors the process may run
+ *     on (its affinity mask, on Windows as on Linux), at most 4.  Short
+ *     runs (training below 4,000 rows, small prediction batches) stay on
+ *     the calling thread, and so does a training's solver once fewer than
+ *     4,000 of its rows are active.  When the host calls from several
+ *     threads at once, their calls share one pool: the extra threads of
+ *     all calls together never outnumber the processors (or
+ *     BARSVM_THREADS, when larger), and a call that finds none free runs
+ *     on its calling thread alone, with the same results.  Do not call
+ *     Example5 from DllMain.
  *   - Loading and unloading: a host may load and unload the library any
  *     number of times in one process (LoadLibrary and FreeLibrary, dlopen
  *     and dlclose), as one that loads it when a script starts and frees it
  *     when the script is removed or recompiled.  An unload gives back what
  *     the load took: its per-thread slots (TLS and FLS slots on Windows,
- *     thread-specific keys on POSIX), the gFileRead buffers of the threads
- *     that live on, and the files still open through gFile handles, which
- *     it closes; thousands of cycles, with calls or without, leave neither
- *     a slot nor memory behind.  The DLL's C++ runtime (libgcc's list of
- *     exception tables) leaves one semaphore handle per load, which the
- *     DLL cannot reach.  Unload the library only when none of its calls is
- *     running; on POSIX a thread that has read through gFileRead frees its
- *     buffer in the library's code as it exits, so a thread should not be
- *     exiting while the library is unloaded either.
+ *     thread-specific keys on POSIX), the gFileRead buffers and the last
+ *     failure lines of the threads that live on, and the files still open
+ *     through gFile handles, which it closes; thousands of cycles, with
+ *     calls or without, leave neither a slot nor memory behind.  The DLL's
+ *     C++ runtime (libgcc's list of exception tables) leaves one semaphore
+ *     handle per load, which the DLL cannot reach.  Unload the library
+ *     only when none of its calls is running; on POSIX a thread that has
+ *     read through gFileRead or failed a call frees its block in the
+ *     library's code as it exits, so a thread should not be exiting while
+ *     the library is unloaded either.
  *   - Time: a training normally takes well under a second for a few
  *     thousand rows, but libsvm's solver stops only after 10,000,000
  *     iterations for each pair of labels (100 per row when that is more),
  *     which a huge svm_c on rows that cannot be told apart (identical rows
  *     with different labels) or a gamma near 0 reaches: such a call runs
- *     for minutes, about 35 s for 600 bars and over 3 minutes for 3,000
- *     at svm_c 1e184 on one thread.  The library keeps libsvm's limit: a
- *     lower one would also cut short long but sound trainings of many rows
- *     and change their models, and no bound on svm_c tells a harmful C
- *     from a large sound one.
+ *     for tens of seconds on a few hundred bars and for minutes on a few
+ *     thousand.  The library keeps libsvm's limit: a lower one would also
+ *     cut short long but sound trainings of many rows and change their
+ *     models, and no bound on svm_c tells a harmful C from a large sound
+ *     one.
  */
 BARSVM_API int BARSVM_CALL Example5(
     const double *bar_stamp, const double *entry_price,
@@ -559,12 +558,72 @@ BARSVM_API int BARSVM_CALL Example5(
     int export_format, int scaling_method, int run_mode, int extra_output);
 
 /*
+ * Example5Failure and Example5Version: why a call failed, which release
+ * ----------------------------------------------------------------------
+ * A host that never sees stderr, as a trading platform's scripts do not,
+ * reads why its last call failed:
+ *
+ *     char why[512];
+ *     if (Example5(...) != 0 && Example5Failure(why, sizeof why) > 0)
+ *         printf("barsvm: %s\n", why);
+ *
+ * Example5Failure(text, size) copies the calling thread's last failure line
+ * into text, cut to fit size characters with its terminating zero, and
+ * returns the whole line's length, the zero not counted: a size one larger
+ * holds it all, and size 0 writes nothing and only asks for the length.
+ * It returns 0, with text empty, when the thread's last call of Example5
+ * or of a gFile function succeeded, or when the thread has made none; and
+ * -1, writing nothing, for a negative size or a null text with a size
+ * above 0.  Example5's line is the one that it wrote to stderr (see
+ * "Result" above) without its line end; a run that finishes leaves none,
+ * not even the line of a range file that could not be written.  The gFile
+ * functions print nothing; a failed one leaves one of these lines:
+ *
+ *     mode must be 1, 2 or 3                gFileOpen
+ *     4096 handles are open                 gFileOpen
+ *     this load of the library has given out all its handles
+ *                                           gFileOpen
+ *     can't open file PATH                  gFileOpen
+ *     handle N is not open                  any function given a handle
+ *     can't write to handle N               gFileWrite
+ *     can't read from handle N              gFileRead, as from a handle
+ *                                           opened for writing alone
+ *     origin must be 0, 1 or 2              gFileSeek
+ *     can't move handle N before the start or to 4 GiB or beyond
+ *                                           gFileSeek
+ *     can't read the size of handle N       gFileSize
+ *     can't close handle N                  gFileClose, whose handle is
+ *                                           gone all the same
+ *     can't delete file PATH                gFileDelete
+ *     Not enough memory                     gFileRead without its buffer
+ *
+ * A thread's line is its own: each thread reads the failure of its own
+ * last call, whatever the others do meanwhile.  Example5Failure and
+ * Example5Version leave the line as it is.  Example5Failure allocates
+ * nothing, so it answers when memory has run out: a thread's line is kept
+ * in a block of about 1 KB that its first failure allocates and that goes
+ * when the thread exits or the library is unloaded, and a thread whose
+ * block cannot be allocated reads "Not enough memory", the reason why its
+ * own line could not be kept.  A line longer than 1023 characters, which
+ * only a file name that long makes, is kept as its first 1023.
+ *
+ * Example5Version() returns the release of the library as loaded, 10000 *
+ * major + 100 * minor + patch (10000 for 1.0.0), the numbers that
+ * BARSVM_VERSION_MAJOR, _MINOR and _PATCH had in the header that it was
+ * built with.  A host built with this header may check that
+ * Example5Version() / 10000 == BARSVM_VERSION_MAJOR before its first call.
+ */
+BARSVM_API int BARSVM_CALL Example5Failure(char *text, int size);
+BARSVM_API int BARSVM_CALL Example5Version(void);
+
+/*
  * Host file access
  * ----------------
  * Seven functions through which the host opens, reads, writes, positions,
  * measures, closes and deletes files by name.  They pass bytes through
- * unchanged (no line-end or character conversion), print nothing, and are
- * independent of Example5, which never calls them.
+ * unchanged (no line-end or character conversion), print nothing (a
+ * failure leaves its line for Example5Failure), and are independent of
+ * Example5, which never calls them.
  *
  * Handles are the library's own numbers, 4096 or more, not the system's
  * descriptors or HANDLEs.  A handle that gFileOpen did not return (0, 1,

@@ -99,30 +99,42 @@ int scale_rows(const struct scaling_statistics *statistics, const char *rows_nam
     return 0;
 }
 
+/* The names of a model, the statistics saved beside it and their lock
+   file: base_name + ".mod", ".scl" and ".lck". */
+struct pair_names {
+    char model[FILE_NAME_SIZE], statistics[FILE_NAME_SIZE], lock[FILE_NAME_SIZE];
+};
+
+/* Writes the names of base_name's pair to *names and returns the pair's
+   files as the model functions take them, pointing into *names. */
+struct model_pair_files pair_files_name(struct pair_names *names, const char *base_name)
+{
+    file_name_make(names->model, base_name, ".mod");
+    file_name_make(names->statistics, base_name, ".scl");
+    file_name_make(names->lock, base_name, ".lck");
+    return {base_name, names->model, names->statistics, names->lock};
+}
+
 /* Loads the model of base_name into *model, under scaling methods 2 and 4
    with the statistics of its training run into *statistics: 0, or -1 after
    the line on stderr with nothing to release. */
 int model_load(const struct run_options *options, struct svm_model **model,
                struct scaling_statistics *statistics)
 {
-    char model_file[FILE_NAME_SIZE], statistics_file[FILE_NAME_SIZE], lock_file[FILE_NAME_SIZE];
-    file_name_make(model_file, options->base_name, ".mod");
-    file_name_make(statistics_file, options->base_name, ".scl");
-    file_name_make(lock_file, options->base_name, ".lck");
-    const struct model_pair_files files = {options->base_name, model_file, statistics_file,
-                                           lock_file};
+    struct pair_names names;
+    const struct model_pair_files files = pair_files_name(&names, options->base_name);
     int loaded = scaling_uses_training_statistics(options->scaling_method)
                      ? model_file_load_with_statistics(&files, options->scaling_method,
                                                        FEATURE_COUNT, model, statistics)
-                     : model_file_load(model_file, model);
+                     : model_file_load(files.model, model);
     if (loaded == MODEL_FILE_NO_MEMORY)
         return failure_report(FAILURE_NO_MEMORY);
     if (loaded == MODEL_FILE_LOCK_HELD)
         return failure_report_about(FAILURE_LOCK_HELD, options->base_name);
     if (loaded != 0)
         return failure_report_about(FAILURE_CANNOT_OPEN, loaded == MODEL_FILE_STATISTICS_REFUSED
-                                                             ? statistics_file
-                                                             : model_file);
+                                                             ? files.statistics
+                                                             : files.model);
     return 0;
 }
 
@@ -165,14 +177,10 @@ int scale_and_train(struct run_data *data, const struct run_options *options,
                     struct svm_model **read_back, struct scaling_statistics *kept)
 {
     struct scaling_statistics statistics;
-    char range_file[FILE_NAME_SIZE], model_file[FILE_NAME_SIZE], statistics_file[FILE_NAME_SIZE],
-        lock_file[FILE_NAME_SIZE];
+    char range_file[FILE_NAME_SIZE];
     file_name_make(range_file, options->base_name, ".rg1");
-    file_name_make(model_file, options->base_name, ".mod");
-    file_name_make(statistics_file, options->base_name, ".scl");
-    file_name_make(lock_file, options->base_name, ".lck");
-    const struct model_pair_files files = {options->base_name, model_file, statistics_file,
-                                           lock_file};
+    struct pair_names names;
+    const struct model_pair_files files = pair_files_name(&names, options->base_name);
     if (statistics_take(&statistics, data->training_matrix, data->training_rows,
                         options->scaling_method) != 0)
         return -1;
@@ -287,8 +295,10 @@ extern "C" BARSVM_API int BARSVM_CALL Example5(
     const char *base_name, double svm_c, double svm_gamma, double *prediction_buffer,
     int export_format, int scaling_method, int run_mode, int extra_output)
 {
-    if (!trains(run_mode) && !predicts(run_mode))
+    if (!trains(run_mode) && !predicts(run_mode)) {
+        failure_forget();
         return 0;
+    }
     const struct run_options options = {
         history_bars, predict_bars, horizon, stop_points, target_points, point_size,
         spread_points, base_name, svm_c, svm_gamma, export_format, scaling_method,
@@ -312,5 +322,10 @@ extern "C" BARSVM_API int BARSVM_CALL Example5(
     }
     run_data_free(&data);
     fpu_state_leave(&host_state);
+    /* A failure keeps its line as the thread's last (base/failure.h); a run
+       that finished forgets it, also a line of a range file that could not
+       be written. */
+    if (result == 0)
+        failure_forget();
     return result;
 }

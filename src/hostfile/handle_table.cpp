@@ -104,13 +104,15 @@ int handle_table_reserve(void)
     unload_hook_register(&table_unload_hook);
     platform_lock_acquire(&table_lock);
     /* Room is kept for the numbers that opens skip. */
-    int reserved = table.held < HANDLE_TABLE_OPEN_MAX &&
-                   (!table.started || table.next_position - table.first_position <
-                                          HANDLE_NUMBERS - HANDLE_TABLE_OPEN_MAX);
-    if (reserved)
+    int result = table.held >= HANDLE_TABLE_OPEN_MAX ? HANDLE_TABLE_FULL
+                 : table.started && table.next_position - table.first_position >=
+                                        HANDLE_NUMBERS - HANDLE_TABLE_OPEN_MAX
+                     ? HANDLE_TABLE_SPENT
+                     : 0;
+    if (result == 0)
         table.held++;
     platform_lock_release(&table_lock);
-    return reserved ? 0 : -1;
+    return result;
 }
 
 int handle_table_fill(platform_file file)
@@ -202,5 +204,5 @@ int handle_table_close(int handle)
         host_file_not_open();
         return 0;
     }
-    return now ? file_release(file) : 1;
+    return !now || file_release(file) ? 1 : -1;
 }

@@ -12,10 +12,9 @@
  * for no number comes round again in one load, and in a later load only
  * once the clock has moved on by 35.8 minutes.
  *
- * The table, with its lock, is the process-wide state of this family,
- * besides the locks of model names the library's only one: handles are
- * valid in every thread of the host for as long as they are open, so they
- * cannot live in a call or a thread.  What tells the numbers of one load
+ * The table, with its lock, is this family's process-wide state: handles
+ * are valid in every thread of the host for as long as they are open, so
+ * they cannot live in a call or a thread.  What tells the numbers of one load
  * from those of another is the clock, which the process has already, not
  * anything the library keeps.  The lock is held for a few instructions at
  * a time and never across a system call.
@@ -28,9 +27,12 @@
 /* The handles that may be open at once. */
 enum { HANDLE_TABLE_OPEN_MAX = 4096 };
 
-/* Takes room for a file about to be opened: 0, or -1 when
-   HANDLE_TABLE_OPEN_MAX handles are open or this load has given out every
-   number.  The room is then either filled or given back. */
+enum { HANDLE_TABLE_FULL = -1, HANDLE_TABLE_SPENT = -2 };
+
+/* Takes room for a file about to be opened: 0, HANDLE_TABLE_FULL when
+   HANDLE_TABLE_OPEN_MAX handles are open, or HANDLE_TABLE_SPENT when this
+   load has given out every number.  The room is then either filled or
+   given back. */
 int handle_table_reserve(void);
 
 /* Enters file, just opened, into the room that handle_table_reserve took,
@@ -48,8 +50,9 @@ int handle_table_use(int handle, platform_file *file);
 /* Ends the operation that handle_table_use began on handle. */
 void handle_table_done(int handle);
 
-/* Ends handle: nonzero, or 0 when it is not open.  Its file is closed at
-   once, or when the last operation still using it ends. */
+/* Ends handle: 1, 0 when it is not open, or -1 when the system failed to
+   close its file, which the handle no longer reaches either.  Its file is
+   closed at once, or when the last operation still using it ends. */
 int handle_table_close(int handle);
 
 #endif

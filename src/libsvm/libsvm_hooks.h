@@ -3,7 +3,8 @@
    its model file, strtok and every conversion of a number to or from text
    (fprintf, vsprintf, fscanf, strtod) to the library's versions and, on
    Windows, its exp to the one that computes what glibc's does (libsvm_exp.h),
-   leaving the source as Debian ships it.  The headers that svm.cpp includes
+   so that the patches of its source (cmake/libsvm-patches, each saying
+   why) change only what no macro can.  The headers that svm.cpp includes
    come first, so that the macros below change libsvm's calls and not the
    declarations. */
 #ifndef BARSVM_LIBSVM_HOOKS_H

@@ -14,7 +14,8 @@
  *
  * libsvm's code cannot pass a record along, so the thread's current record
  * is kept in a per-thread value (platform.h; as are the input of
- * libsvm_stdio.h and the team of kernel_columns.h) that libsvm_record_begin
+ * libsvm_stdio.h, the team of kernel_columns.h and the rows of
+ * support_vectors.h) that libsvm_record_begin
  * sets and libsvm_record_end restores.  Records nest: a record begun while
  * another is current replaces it until it ends.  Beginning a thread's
  * first record can fail, when the thread's per-thread storage cannot be

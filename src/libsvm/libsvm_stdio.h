@@ -1,10 +1,9 @@
 /* libsvm's locale switch, file opening and reading, strtok and number
    conversions, mapped to these by the header forced into svm.cpp
    (libsvm_hooks.h), and the calling thread's input that libsvm reads
-   instead of a file.  The input is the second piece of per-thread state of
-   libsvm's embedding, beside the current allocation
-   record (libsvm_record.h), kept apart from it: reading and tracking
-   allocations are two things. */
+   instead of a file.  The input is a per-thread value of its own
+   (platform.h), apart from the current allocation record
+   (libsvm_record.h): reading and tracking allocations are two things. */
 #ifndef BARSVM_LIBSVM_STDIO_H
 #define BARSVM_LIBSVM_STDIO_H
 

@@ -28,27 +28,35 @@ const long long max_nodes =
         ? (long long)(SIZE_MAX / sizeof(struct svm_node))
         : (long long)INT_MAX;
 
+/* XX(identifier, name) for every key of a model file's header, as
+   svm_save_model writes them. */
+#define HEADER_KEYS(XX)            \
+    XX(SVM_TYPE, "svm_type")       \
+    XX(KERNEL_TYPE, "kernel_type") \
+    XX(DEGREE, "degree")           \
+    XX(GAMMA, "gamma")             \
+    XX(COEF0, "coef0")             \
+    XX(NR_CLASS, "nr_class")       \
+    XX(TOTAL_SV, "total_sv")       \
+    XX(RHO, "rho")                 \
+    XX(LABEL, "label")             \
+    XX(PROB_A, "probA")            \
+    XX(PROB_B, "probB")            \
+    XX(NR_SV, "nr_sv")             \
+    XX(SV, "SV")
+
 enum header_key {
-    KEY_SVM_TYPE,
-    KEY_KERNEL_TYPE,
-    KEY_DEGREE,
-    KEY_GAMMA,
-    KEY_COEF0,
-    KEY_NR_CLASS,
-    KEY_TOTAL_SV,
-    KEY_RHO,
-    KEY_LABEL,
-    KEY_PROB_A,
-    KEY_PROB_B,
-    KEY_NR_SV,
-    KEY_SV,
+#define KEY_IDENTIFIER(identifier, name) KEY_##identifier,
+    HEADER_KEYS(KEY_IDENTIFIER)
+#undef KEY_IDENTIFIER
     KEY_COUNT
 };
 
-const char *const key_names[KEY_COUNT] = {"svm_type", "kernel_type", "degree", "gamma",
-                                          "coef0",    "nr_class",    "total_sv", "rho",
-                                          "label",    "probA",       "probB",   "nr_sv",
-                                          "SV"};
+const char *const key_names[KEY_COUNT] = {
+#define KEY_NAME(identifier, name) name,
+    HEADER_KEYS(KEY_NAME)
+#undef KEY_NAME
+};
 
 /* In the order of libsvm's svm_type and kernel_type enumerations; only the
    classification types, whose predictions are class labels.  One-class and

@@ -1,4 +1,6 @@
-/* Saving and loading libsvm model files, one at a time in the process. */
+/* Saving and loading libsvm model files, each under the lock of its name
+   in the process (model_name_locks.h), so that models of other names are
+   saved and loaded at the same time. */
 #ifndef BARSVM_MODEL_MODEL_FILE_H
 #define BARSVM_MODEL_MODEL_FILE_H
 

@@ -82,20 +82,22 @@ int host_file_write(platform_file file, const char *text)
     }
 }
 
-unsigned host_file_read(platform_file file, char *buffer, unsigned count)
+int host_file_read(platform_file file, char *buffer, unsigned count, unsigned *done)
 {
     /* Like a read of a Windows file: as much as asked for, unless the end
        of the file or an error comes first. */
-    unsigned done = 0;
-    while (done < count) {
-        ssize_t got = read((int)file, buffer + done, count - done);
+    *done = 0;
+    while (*done < count) {
+        ssize_t got = read((int)file, buffer + *done, count - *done);
         if (got < 0 && errno == EINTR)
             continue;
+        if (got < 0 && *done == 0)
+            return -1;
         if (got <= 0)
             break;
-        done += (unsigned)got;
+        *done += (unsigned)got;
     }
-    return done;
+    return 0;
 }
 
 unsigned host_file_seek(platform_file file, int distance, int origin)

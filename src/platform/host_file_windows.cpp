@@ -42,12 +42,14 @@ int host_file_write(platform_file file, const char *text)
     return WriteFile(to_handle(file), text, (DWORD)lstrlenA(text), &written, NULL);
 }
 
-unsigned host_file_read(platform_file file, char *buffer, unsigned count)
+int host_file_read(platform_file file, char *buffer, unsigned count, unsigned *done)
 {
     DWORD got = 0;
+    *done = 0;
     if (!ReadFile(to_handle(file), buffer, count, &got, NULL))
-        return 0;
-    return got;
+        return -1;
+    *done = got;
+    return 0;
 }
 
 unsigned host_file_seek(platform_file file, int distance, int origin)

@@ -97,6 +97,17 @@ void platform_thread_pause(void);
    start: how long a thread has been spinning. */
 long long platform_clock_microseconds(void);
 
+/* What tells the calling thread from every other thread of the process,
+   also from a later one to which the system gives the same id: the
+   system's thread id and, beside it, the pthread_t on Linux (whose ids
+   come round only after the process ids do) or the thread's creation time
+   on Windows.  Never allocates. */
+struct platform_thread_identity {
+    unsigned long long id, instance;
+};
+
+void platform_thread_identity_get(struct platform_thread_identity *identity);
+
 /* The processors that the process may run on, at least 1: on Linux those
    of its affinity mask (taskset, a container's cpuset), so that a confined
    process starts no more threads than it may run. */
@@ -386,10 +397,11 @@ void host_file_not_open(void);
    success, 0 on failure. */
 int host_file_write(platform_file file, const char *text);
 
-/* Reads up to count bytes into buffer from the position and moves the
-   position past them.  Returns how many bytes were read, at most count; 0 at
-   the end of the file or when the read fails. */
-unsigned host_file_read(platform_file file, char *buffer, unsigned count);
+/* Reads up to count bytes into buffer from the position, moves the
+   position past them and writes how many were read to *done, at most count
+   and 0 at the end of the file.  Returns 0, or -1 when the read failed
+   before any byte was read (a handle opened for writing alone). */
+int host_file_read(platform_file file, char *buffer, unsigned count, unsigned *done);
 
 /* Moves the position by distance from the start (origin 0), the position
    (1) or the end (2) and returns the new position, or HOST_FILE_BAD_POSITION

@@ -40,6 +40,12 @@ void platform_thread_join(struct platform_thread *thread)
     pthread_join((pthread_t)thread->id.number, NULL);
 }
 
+void platform_thread_identity_get(struct platform_thread_identity *identity)
+{
+    identity->id = (unsigned long long)gettid();
+    identity->instance = (unsigned long long)pthread_self();
+}
+
 void platform_thread_yield(void)
 {
     sched_yield();

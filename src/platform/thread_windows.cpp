@@ -36,6 +36,19 @@ void platform_thread_join(struct platform_thread *thread)
     CloseHandle((HANDLE)thread->id.pointer);
 }
 
+void platform_thread_identity_get(struct platform_thread_identity *identity)
+{
+    identity->id = GetCurrentThreadId();
+    FILETIME creation, exit, kernel, user;
+    /* The host's last error is kept, whatever the call does with it. */
+    DWORD error = GetLastError();
+    identity->instance = 0;
+    if (GetThreadTimes(GetCurrentThread(), &creation, &exit, &kernel, &user))
+        identity->instance =
+            (unsigned long long)creation.dwHighDateTime << 32 | creation.dwLowDateTime;
+    SetLastError(error);
+}
+
 void platform_thread_yield(void)
 {
     SwitchToThread();

@@ -9,8 +9,9 @@
  * prediction with the new model, and a sequence of the gFile functions.
  *
  * Every trial must end as the unfailed call does (same result, files and
- * predictions), or fail cleanly: Example5 returns -1 with exactly "Not
- * enough memory" on stderr, every file of the folder is as before the call
+ * predictions, and no line for Example5Failure), or fail cleanly: Example5
+ * returns -1 with exactly "Not enough memory" on stderr, the line that
+ * Example5Failure then reads, every file of the folder is as before the call
  * or as the unfailed call left it (no temporary file, nothing half-written),
  * and an unfailed prediction afterwards predicts with the model pair left,
  * the old or the new; a gFile call returns its failure value and prints
@@ -190,6 +191,7 @@ struct run_call {
     int scaling, run_mode;
     double svm_c;
     double predictions[PREDICTIONS];
+    char failure[64]; /* Example5Failure's line after the call */
 };
 
 static int run_call(void *argument)
@@ -197,7 +199,10 @@ static int run_call(void *argument)
     struct run_call *run = argument;
     for (int i = 0; i < PREDICTIONS; i++)
         run->predictions[i] = untouched;
-    return example_run(run->base, run->scaling, run->run_mode, run->svm_c, run->predictions);
+    int result =
+        example_run(run->base, run->scaling, run->run_mode, run->svm_c, run->predictions);
+    Example5Failure(run->failure, sizeof run->failure);
+    return result;
 }
 
 static int same_predictions(const double *a, const double *b)
@@ -244,6 +249,8 @@ static struct counts run_sweep(struct run_call *run, const char *folder,
         const char *wrong = "";
         if (result == 0) {
             counts.completed++;
+            CHECK(strcmp(run->failure, "") == 0, "%s, N = %ld: completed, and reads \"%s\"", what,
+                  fail, run->failure);
             /* A range file that cannot be written is said, and left as it
                was, and the run goes on. */
             if (strcmp(line, "") == 0)
@@ -263,6 +270,8 @@ static struct counts run_sweep(struct run_call *run, const char *folder,
             CHECK(result == -1, "%s, N = %ld: returned %d", what, fail, result);
             CHECK(strcmp(line, "Not enough memory\n") == 0, "%s, N = %ld: said \"%s\"", what,
                   fail, line);
+            CHECK(strcmp(run->failure, "Not enough memory") == 0, "%s, N = %ld: reads \"%s\"",
+                  what, fail, run->failure);
             CHECK(each_file_as_in(&now, &start->files, &done->files, &wrong),
                   "%s, N = %ld: file %s is neither as before nor as after the call", what, fail,
                   wrong);
@@ -296,8 +305,8 @@ static void sweep_scaling(const char *root, int scaling)
     snprintf(folder, sizeof folder, "%s/scaling%d", root, scaling);
     mkdir(folder, 0700);
     snprintf(base, sizeof base, "%s/m", folder);
-    struct run_call run = {base, scaling, BARSVM_TRAIN, 1.0, {0}};
-    struct run_call earlier = {base, scaling, BARSVM_TRAIN, 4.0, {0}};
+    struct run_call run = {base, scaling, BARSVM_TRAIN, 1.0, {0}, ""};
+    struct run_call earlier = {base, scaling, BARSVM_TRAIN, 4.0, {0}, ""};
     struct folder_copy empty = {0};
     folder_restore(folder, &empty);
 

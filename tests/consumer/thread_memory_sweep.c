@@ -8,7 +8,8 @@
  * allocation fails, the call must fail as for any other allocation, never
  * abort the process.  A trial ends as the unfailed call does or fails
  * cleanly: gFileRead with an empty text and the position unmoved, Example5
- * with -1 and exactly "Not enough memory" on stderr.  Afterwards a new
+ * with -1 and exactly "Not enough memory" on stderr, the line that
+ * Example5Failure then reads on the thread.  Afterwards a new
  * thread trains and predicts as the main thread does.  The program takes
  * thread-specific keys of its own first, as a host may, so that the
  * library's come after glibc's first 32, whose storage a thread allocates
@@ -31,6 +32,7 @@
 #include <string.h>
 
 static __typeof__(&Example5) example5;
+static __typeof__(&Example5Failure) example5_failure;
 static __typeof__(&gFileOpen) gfile_open;
 static __typeof__(&gFileWrite) gfile_write;
 static __typeof__(&gFileRead) gfile_read;
@@ -55,6 +57,7 @@ static void library_load(const char *path)
         exit(1);
     }
     example5 = (__typeof__(&Example5))library_function(library, "Example5");
+    example5_failure = (__typeof__(&Example5Failure))library_function(library, "Example5Failure");
     gfile_open = (__typeof__(&gFileOpen))library_function(library, "gFileOpen");
     gfile_write = (__typeof__(&gFileWrite))library_function(library, "gFileWrite");
     gfile_read = (__typeof__(&gFileRead))library_function(library, "gFileRead");
@@ -136,16 +139,20 @@ struct run_call {
     const char *base;
     int run_mode;
     double predictions[PREDICTIONS];
+    char failure[64]; /* Example5Failure's line after the call */
 };
 
 static int run_call(void *argument)
 {
     struct run_call *run = argument;
-    return example5(bars.stamp, bars.entry, bars.low, bars.high, bars.series[0],
-                    bars.series[1], bars.series[2], bars.series[3], bars.series[4],
-                    bars.series[5], bars.series[6], bars.series[7], bars.series[8], HISTORY,
-                    PREDICT, 5, 8, 8, 0.0001, 2, run->base, 1.0, 0.0, run->predictions, 3, 1,
-                    run->run_mode, run->run_mode == BARSVM_TRAIN ? 2 : 1);
+    int result = example5(bars.stamp, bars.entry, bars.low, bars.high, bars.series[0],
+                          bars.series[1], bars.series[2], bars.series[3], bars.series[4],
+                          bars.series[5], bars.series[6], bars.series[7], bars.series[8],
+                          HISTORY, PREDICT, 5, 8, 8, 0.0001, 2, run->base, 1.0, 0.0,
+                          run->predictions, 3, 1, run->run_mode,
+                          run->run_mode == BARSVM_TRAIN ? 2 : 1);
+    example5_failure(run->failure, sizeof run->failure);
+    return result;
 }
 
 /* Each trial completes as run on the main thread does, or fails cleanly. */
@@ -162,6 +169,8 @@ static void sweep_run(struct run_call *run, const double *predictions, const cha
                on. */
             CHECK(strcmp(line, "") == 0 || strcmp(line, "Not enough memory\n") == 0,
                   "%s, N = %ld: completed with \"%s\"", what, fail, line);
+            CHECK(strcmp(run->failure, "") == 0, "%s, N = %ld: completed, and the thread reads \"%s\"",
+                  what, fail, run->failure);
             if (run->run_mode == BARSVM_PREDICT)
                 CHECK(memcmp(run->predictions, predictions, sizeof run->predictions) == 0,
                       "%s, N = %ld: completed with other predictions", what, fail);
@@ -169,6 +178,8 @@ static void sweep_run(struct run_call *run, const double *predictions, const cha
             failed++;
             CHECK(result == -1 && strcmp(line, "Not enough memory\n") == 0,
                   "%s, N = %ld: returned %d with \"%s\"", what, fail, result, line);
+            CHECK(strcmp(run->failure, "Not enough memory") == 0,
+                  "%s, N = %ld: the thread reads \"%s\"", what, fail, run->failure);
         }
         if (!reached)
             break;
@@ -245,8 +256,8 @@ int main(int argc, char **argv)
     sweep_read(argv[2]);
 
     /* The unfailed runs on the main thread, then each swept on new threads. */
-    struct run_call train = {base, BARSVM_TRAIN, {0}};
-    struct run_call predict = {base, BARSVM_PREDICT, {0}};
+    struct run_call train = {base, BARSVM_TRAIN, {0}, ""};
+    struct run_call predict = {base, BARSVM_PREDICT, {0}, ""};
     double predictions[PREDICTIONS];
     if (run_call(&train) != 0 || run_call(&predict) != 0) {
         fprintf(stderr, "thread_memory_sweep: the unfailed runs failed\n");

@@ -1,8 +1,11 @@
 // A whole training and prediction run with each of its allocations failed in
 // turn, the library's own and libsvm's: every trial fails with "Not enough
-// memory" or completes as the unfailed run does, leaves the earlier model as
-// it was unless it completed the new one, leaks nothing and leaves the
-// process locale alone.  The sanitizer build also catches any bad access.
+// memory", which Example5Failure then reads, or completes as the unfailed
+// run does, leaves the earlier model as it was unless it completed the new
+// one, leaks nothing and leaves the process locale alone.  The sanitizer
+// build also catches any bad access.
+#include "barsvm.h"
+
 #include "alloc_failure.h"
 #include "run_test.h"
 
@@ -88,6 +91,9 @@ TEST_P(AllocationSweep, EveryFailedAllocationOfAWholeRunFailsItCleanly)
     const std::string earlier_model = read_file(model_file);
     ASSERT_NE(clean_files[0], earlier_model);
     const std::string process_locale = std::setlocale(LC_ALL, nullptr);
+    // The thread's failure record, which lives as long as the thread, made
+    // before the blocks are counted.
+    gFileClose(0);
 
     for (const SweepMode &mode : sweep_modes) {
         long failed = 0, completed = 0, leaks = 0;
@@ -101,6 +107,8 @@ TEST_P(AllocationSweep, EveryFailedAllocationOfAWholeRunFailsItCleanly)
             int result = run_example5(bars, args, trial_buffer.data());
             alloc_failure_disarm();
             std::string errors = testing::internal::GetCapturedStderr();
+            char line[64];
+            int line_length = Example5Failure(line, sizeof line);
             long leaked = alloc_live_blocks() - blocks_before;
             leaks += leaked != 0;
             EXPECT_EQ(0, leaked) << mode.name << ", N = " << nth;
@@ -109,6 +117,7 @@ TEST_P(AllocationSweep, EveryFailedAllocationOfAWholeRunFailsItCleanly)
             if (result == 0) {
                 completed++;
                 EXPECT_EQ("", errors) << mode.name << ", N = " << nth;
+                EXPECT_EQ(0, line_length) << mode.name << ", N = " << nth;
                 EXPECT_EQ(clean_buffer, trial_buffer) << mode.name << ", N = " << nth;
                 EXPECT_EQ(clean_files, files(args.base_name)) << mode.name << ", N = " << nth;
                 continue;
@@ -116,6 +125,7 @@ TEST_P(AllocationSweep, EveryFailedAllocationOfAWholeRunFailsItCleanly)
             failed++;
             EXPECT_EQ(-1, result) << mode.name << ", N = " << nth;
             EXPECT_EQ("Not enough memory\n", errors) << mode.name << ", N = " << nth;
+            EXPECT_EQ(std::string("Not enough memory"), line) << mode.name << ", N = " << nth;
             EXPECT_EQ(std::vector<double>(buffer.size(), untouched), trial_buffer)
                 << mode.name << ", N = " << nth;
             // The old model, or the new one when the run failed after its save.

@@ -1,8 +1,10 @@
 # Fails unless the DLL (objdump -p of DLL, by OBJDUMP) exports exactly the
-# sixteen names of the eight exports, plain and stdcall-decorated, and
-# imports from KERNEL32 and msvcrt alone: a host machine has no mingw
-# runtime DLLs; and unless its code (objdump -d) uses emulated thread-local
-# storage only where libstdc++ does.
+# names of the exports (src/symbols/exports.cmake), each plain and
+# stdcall-decorated, and imports from KERNEL32 and msvcrt alone: a host
+# machine has no mingw runtime DLLs; and unless its code (objdump -d) uses
+# emulated thread-local storage only where libstdc++ does.
+include(${CMAKE_CURRENT_LIST_DIR}/export_list.cmake)
+
 execute_process(COMMAND ${OBJDUMP} -p ${DLL}
   OUTPUT_VARIABLE headers RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -37,15 +39,9 @@ foreach(line IN LISTS export_lines)
   string(REGEX REPLACE "^\\[ *[0-9]+\\] " "" name "${line}")
   list(APPEND exports ${name})
 endforeach()
-list(SORT exports)
-set(expected_exports
-  Example5 Example5@124 gFileClose gFileClose@4 gFileDelete gFileDelete@4
-  gFileOpen gFileOpen@8 gFileRead gFileRead@8 gFileSeek gFileSeek@12
-  gFileSize gFileSize@4 gFileWrite gFileWrite@8)
-list(SORT expected_exports)
-if(NOT exports STREQUAL expected_exports)
-  message(FATAL_ERROR "exports are [${exports}], expected [${expected_exports}]")
-endif()
+barsvm_export_names(plain_names)
+exports_compare("the export name table of ${DLL}" "${exports}"
+  "${plain_names};${BARSVM_EXPORTS}")
 
 # No code of the library's own keeps data in emulated thread-local storage
 # (mingw's thread_local): a thread's first access allocates it, and libgcc

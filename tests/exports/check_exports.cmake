@@ -1,8 +1,11 @@
 # Fails unless the dynamic symbol table of LIBRARY defines exactly the
-# eight exports (and no other function or object), and unless LIBRARY has
-# no thread-local storage (readelf -l, by READELF): loaded with dlopen, a
-# library's thread-local storage is allocated on each thread's first
-# access, and glibc aborts the process when that fails.
+# plain names of the exports (src/symbols/exports.cmake), and no other
+# function or object, and unless LIBRARY has no thread-local storage
+# (readelf -l, by READELF): loaded with dlopen, a library's thread-local
+# storage is allocated on each thread's first access, and glibc aborts the
+# process when that fails.
+include(${CMAKE_CURRENT_LIST_DIR}/export_list.cmake)
+
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
   OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -14,12 +17,8 @@ foreach(entry IN LISTS entries)
   string(REGEX REPLACE "^[0-9a-fA-F]+ [A-Za-z] " "" name "${entry}")
   list(APPEND found ${name})
 endforeach()
-list(SORT found)
-set(expected Example5 gFileClose gFileDelete gFileOpen gFileRead gFileSeek gFileSize
-  gFileWrite)
-if(NOT found STREQUAL expected)
-  message(FATAL_ERROR "exported symbols are [${found}], expected [${expected}]")
-endif()
+barsvm_export_names(expected)
+exports_compare("the dynamic symbol table of ${LIBRARY}" "${found}" "${expected}")
 
 execute_process(COMMAND ${READELF} -lW ${LIBRARY}
   OUTPUT_VARIABLE segments RESULT_VARIABLE status)

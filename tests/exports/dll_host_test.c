@@ -1,12 +1,13 @@
 /*
  * barsvm.dll as a host sees it: the program loads the DLL with LoadLibraryA,
- * looks up all sixteen export names, checks that each plain name and its
- * decorated twin lead to one entry, and calls every export through a
- * stdcall pointer, checking that the callee removed exactly its own
- * arguments (a cdecl export would leave the stack pointer off by the
- * argument bytes).  Hosts built by other compilers may call with a stack
- * aligned to 4 bytes only, so every call is made at each of the four
- * alignments.
+ * looks up the plain and decorated name of every export of the one list
+ * (export_names.h, made from src/symbols/exports.cmake), checks that each
+ * plain name and its decorated twin lead to one entry, and calls every
+ * export through a stdcall pointer, checking that the callee removed
+ * exactly its own arguments (a cdecl export would leave the stack pointer
+ * off by the argument bytes).  Hosts built by other compilers may call
+ * with a stack aligned to 4 bytes only, so every call is made at each of
+ * the four alignments.
  *
  * Runs long enough to split among threads give the serial model and
  * predictions at every thread count.  A host thread that read through the
@@ -14,6 +15,8 @@
  *
  * usage: dll_host_test path-of-barsvm.dll
  */
+#include "barsvm.h"
+#include "export_names.h"
 #include "walk_bars.h"
 
 #include <windows.h>
@@ -64,19 +67,26 @@ __asm__(
     "    popl  %ebp\n"
     "    ret\n");
 
-enum {
-    EXPORT_EXAMPLE5, EXPORT_FILE_OPEN, EXPORT_FILE_CLOSE, EXPORT_FILE_WRITE,
-    EXPORT_FILE_READ, EXPORT_FILE_SEEK, EXPORT_FILE_DELETE, EXPORT_FILE_SIZE,
-    EXPORT_COUNT
-};
-
 static const struct {
     const char *plain, *decorated;
-} export_names[EXPORT_COUNT] = {
-    {"Example5", "Example5@124"},  {"gFileOpen", "gFileOpen@8"},
-    {"gFileClose", "gFileClose@4"}, {"gFileWrite", "gFileWrite@8"},
-    {"gFileRead", "gFileRead@8"},  {"gFileSeek", "gFileSeek@12"},
-    {"gFileDelete", "gFileDelete@4"}, {"gFileSize", "gFileSize@4"}};
+} export_names[] = {
+#define EXPORT_NAME(plain, decorated) {plain, decorated},
+    EXPORT_NAMES(EXPORT_NAME)
+#undef EXPORT_NAME
+};
+
+enum { EXPORT_COUNT = sizeof export_names / sizeof export_names[0] };
+
+/* The exports that the calls below make, found by name among them. */
+enum {
+    EXPORT_EXAMPLE5, EXPORT_FAILURE, EXPORT_VERSION, EXPORT_FILE_OPEN, EXPORT_FILE_CLOSE,
+    EXPORT_FILE_WRITE, EXPORT_FILE_READ, EXPORT_FILE_SEEK, EXPORT_FILE_DELETE, EXPORT_FILE_SIZE,
+    CALLED_COUNT
+};
+
+static const char *const called_names[CALLED_COUNT] = {
+    "Example5", "Example5Failure", "Example5Version", "gFileOpen", "gFileClose",
+    "gFileWrite", "gFileRead", "gFileSeek", "gFileDelete", "gFileSize"};
 
 static int failures;
 
@@ -114,7 +124,7 @@ static void put_double(struct arguments *a, double value)
     put_word(a, words[1]);
 }
 
-static FARPROC entries[EXPORT_COUNT];
+static FARPROC entries[CALLED_COUNT];
 
 /* Calls export e and checks what the call did to the stack pointer. */
 static uint32_t call_export(int e, const struct arguments *a, int misalign)
@@ -122,9 +132,15 @@ static uint32_t call_export(int e, const struct arguments *a, int misalign)
     int stack_change = 0;
     uint32_t result = call_stdcall(entries[e], a->word, a->count, misalign, &stack_change);
     CHECK(stack_change == 0, "%s with %d argument bytes, stack %d bytes off alignment: "
-          "the stack pointer moved by %d bytes", export_names[e].plain, 4 * a->count,
+          "the stack pointer moved by %d bytes", called_names[e], 4 * a->count,
           misalign, stack_change);
     return result;
+}
+
+static uint32_t call0(int e, int misalign)
+{
+    struct arguments a = {{0}, 0};
+    return call_export(e, &a, misalign);
 }
 
 static uint32_t call1(int e, int misalign, uint32_t first)
@@ -162,6 +178,20 @@ static void check_file_exports(const char *path, int misalign)
     CHECK(text != NULL && strcmp(text, "abc") == 0, "gFileRead did not give \"abc\"");
     CHECK(call1(EXPORT_FILE_CLOSE, misalign, handle) != 0, "gFileClose failed");
     CHECK(call1(EXPORT_FILE_DELETE, misalign, (uint32_t)(uintptr_t)path) == 1, "gFileDelete failed");
+}
+
+/* A failed call's line read back, and the version. */
+static void check_failure_and_version(int misalign)
+{
+    CHECK(call1(EXPORT_FILE_CLOSE, misalign, 0) == 0, "gFileClose(0) did not fail");
+    char line[64];
+    CHECK(call2(EXPORT_FAILURE, misalign, (uint32_t)(uintptr_t)line, sizeof line) == 20 &&
+              strcmp(line, "handle 0 is not open") == 0,
+          "Example5Failure read \"%s\"", line);
+    CHECK(call0(EXPORT_VERSION, misalign) == 10000 * BARSVM_VERSION_MAJOR +
+                                                  100 * BARSVM_VERSION_MINOR +
+                                                  BARSVM_VERSION_PATCH,
+          "Example5Version is not the header's");
 }
 
 enum { HISTORY_BARS = 300, PREDICT_BARS = 40, PREDICTIONS = PREDICT_BARS - 2 };
@@ -313,7 +343,10 @@ int main(int argc, char **argv)
         CHECK(decorated != NULL, "%s is not exported", export_names[e].decorated);
         CHECK(plain == decorated, "%s and %s are different entries", export_names[e].plain,
               export_names[e].decorated);
-        entries[e] = plain;
+    }
+    for (int e = 0; e < CALLED_COUNT; e++) {
+        entries[e] = GetProcAddress(dll, called_names[e]);
+        CHECK(entries[e] != NULL, "%s is not exported", called_names[e]);
     }
     if (failures != 0) {
         printf("%d failures\n", failures);
@@ -335,6 +368,7 @@ int main(int argc, char **argv)
     double first[PREDICTIONS], predictions[PREDICTIONS];
     for (int misalign = 0; misalign < 16; misalign += 4) {
         check_file_exports(path, misalign);
+        check_failure_and_version(misalign);
         check_example5(&bars, base_name, misalign, 1, misalign == 0 ? first : predictions);
         /* The same run must come out the same whatever the alignment. */
         if (misalign != 0)
@@ -377,7 +411,7 @@ int main(int argc, char **argv)
         printf("%d failures\n", failures);
         return 1;
     }
-    printf("16 export names, 8 stdcall entries checked at 4 stack alignments, "
-           "a prediction run from saved statistics\n");
+    printf("%d export names, %d stdcall entries checked at 4 stack alignments, "
+           "a prediction run from saved statistics\n", 2 * EXPORT_COUNT, CALLED_COUNT);
     return 0;
 }

@@ -7,10 +7,11 @@
  *
  *     prepare  trains the pair (model 0 of two_models.h, under scaling 2)
  *              that must keep predicting, and keeps its predictions
- *     full     trains model 1, which must fail, leaving the process with
- *              no more descriptors (or handles) than before the call;
- *              exits with TRAINED when the training went through, which
- *              ends the steps
+ *     full     trains model 1, which must fail with a "can't write file"
+ *              line for Example5Failure, leaving the process with no more
+ *              descriptors (or handles) than before the call; exits with
+ *              TRAINED when the training went through, which ends the
+ *              steps
  *     check    after each full step: no temporary file is left in the
  *              folder, and the old pair predicts as it did
  *     roomy    with room again: model 1 trains and predicts, and no
@@ -127,9 +128,12 @@ int main(int argc, char **argv)
             printf("full: the training went through\n");
             return TRAINED;
         }
-        int ok = result == -1 && after == before;
-        printf("full: training returned %d, %d descriptors before and %d after%s\n", result,
-               before, after, ok ? "" : ": FAILED");
+        char line[NAME_SIZE + 64];
+        Example5Failure(line, sizeof line);
+        int ok = result == -1 && after == before &&
+                 strncmp(line, "can't write file ", 17) == 0 && strstr(line, base_name) != NULL;
+        printf("full: training returned %d, %d descriptors before and %d after, \"%s\"%s\n",
+               result, before, after, line, ok ? "" : ": FAILED");
         return ok ? 0 : 1;
     }
     if (strcmp(step, "check") == 0) {

@@ -8,12 +8,14 @@
  * bytes of memory a cycle may be lost.  Each cycle, by MODE:
  *
  *     bare       loads and unloads, no call
- *     calls      the gFile functions and a training and prediction run on
- *                the loading thread
+ *     calls      the gFile functions, a training and prediction run and a
+ *                failed call whose line Example5Failure reads, on the
+ *                loading thread
  *     thread     the same calls on a second thread, which exits before
  *                the unload
- *     lingering  the calls on the loading thread, and a gFileRead on a
- *                thread that stays alive across every unload
+ *     lingering  the calls on the loading thread, and a gFileRead and a
+ *                failed call on a thread that stays alive across every
+ *                unload
  *     exceptions for a LIBRARY linked with the DLL's runtime alone
  *                (runtime_probe.cpp, Windows): C++ exceptions thrown and
  *                caught on the loading thread and on a second thread
@@ -241,6 +243,7 @@ struct exports {
     int(EXPORT_CALL *write)(int, const char *);
     const char *(EXPORT_CALL *read)(int, int);
     unsigned(EXPORT_CALL *size)(int);
+    int(EXPORT_CALL *failure)(char *, int);
     int(EXPORT_CALL *probe_throw)(int);
 };
 
@@ -270,8 +273,9 @@ static void load(const char *path, enum mode mode)
     *(void **)&calls.write = library_function(loaded, "gFileWrite");
     *(void **)&calls.read = library_function(loaded, "gFileRead");
     *(void **)&calls.size = library_function(loaded, "gFileSize");
+    *(void **)&calls.failure = library_function(loaded, "Example5Failure");
     if (!calls.example5 || !calls.open || !calls.close || !calls.write || !calls.read ||
-        !calls.size) {
+        !calls.size || !calls.failure) {
         printf("FAILED: an export is missing\n");
         exit(1);
     }
@@ -309,8 +313,9 @@ static void path_make(char *path, size_t size, const char *name)
     snprintf(path, size, "%s/%s", folder, name);
 }
 
-/* The gFile functions on the file name, and a training and prediction run
-   that saves its statistics beside the model. */
+/* The gFile functions on the file name, a training and prediction run that
+   saves its statistics beside the model, and a failed call, whose line the
+   thread keeps until the unload or its exit. */
 static void library_calls(const char *name)
 {
     char path[4096];
@@ -332,6 +337,10 @@ static void library_calls(const char *name)
                                 HISTORY_BARS, PREDICT_BARS, 10, 20, 20, 0.0001, 2, base_name,
                                 1.0, 0.0, predictions, 0, 2, 3, 0);
     CHECK(status == 0, "Example5 returned %d", status);
+    char line[64];
+    CHECK(calls.close(0) == 0 && calls.failure(line, sizeof line) == 20 &&
+              strcmp(line, "handle 0 is not open") == 0,
+          "Example5Failure did not read the failed gFileClose");
 }
 
 /* The handles that a cycle leaves for the next load: one closed, one that
@@ -414,6 +423,7 @@ static void *lingering_main(void *argument)
         CHECK(handle != -1, "gFileOpen(%s) failed on the lingering thread", path);
         calls.read(handle, 8);
         calls.close(handle);
+        calls.close(0);
 #ifdef _WIN32
         SetEvent(lingering_done);
 #else

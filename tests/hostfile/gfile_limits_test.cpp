@@ -97,6 +97,9 @@ TEST(GFileLimits, AnOpenRefusedForAFullTableCreatesNothing)
         const std::string missing = scratch.file("missing" + std::to_string(mode));
         EXPECT_EQ(-1, gFileOpen(missing.c_str(), mode));
         EXPECT_FALSE(file_exists(missing));
+        char line[64];
+        Example5Failure(line, sizeof line);
+        EXPECT_STREQ("4096 handles are open", line);
     }
 }
 

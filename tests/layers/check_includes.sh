@@ -1,33 +1,46 @@
 #!/bin/sh
-# The include graph of src/ runs one way: a folder includes its own headers
-# and those of the folders that the opening comment of its CMakeLists.txt
-# says it uses, never one above.
-#
-#     driver -> model -> libsvm -> threads -> base -> platform
-#     model -> scaling -> base;  driver -> labels;  hostfile -> base
-#     symbols (the export lists) -> nothing
-#
-# The public header include/barsvm.h is included only where the exports are
-# defined (driver, hostfile) and by labels for its label constants.
-# Operating-system headers (<windows.h>, <pthread.h>, <unistd.h>, <sys/...>
-# and every other one that is not a header of standard C or C++) are
-# included in src/platform alone; libsvm's <svm.h> is allowed where libsvm
-# is used.  Prints each include that breaks the order and fails; a folder of
-# src/ whose comment names nothing it uses fails too.
-src="$(dirname "$0")/../../src"
+# The include graph of src/ runs one way, as src/layers.txt draws it: a
+# folder includes its own headers and those of the folders that it reaches
+# along the lines of src/layers.txt, never one above, and the lines have no
+# cycle.  Operating-system headers (<windows.h>, <pthread.h>, <unistd.h>,
+# <sys/...> and every other one that is not a header of standard C or C++)
+# are included in src/platform alone; libsvm's <svm.h> is allowed where
+# libsvm is used.  Every folder of src/ is on the lines and every name on
+# them is a folder, and README.md draws the same lines.  Prints each break
+# of these rules and fails.
+here=$(cd "$(dirname "$0")" && pwd)
+src="$here/../../src"
+readme="$here/../../README.md"
 cd "$src" || exit 2
+layers=layers.txt
 
-# What the opening comment of a folder's CMakeLists.txt says that it uses,
-# in its sentence "Uses ...": src/<folder> names and barsvm.h (include/ for
-# the public header); "nothing of the library's" is none.  The folder's own
-# headers are always allowed.
-allowed() {
-    [ -f "$1/CMakeLists.txt" ] || return 1
-    uses=$(sed -n '/^#/!q; s/^# \{0,1\}//p' "$1/CMakeLists.txt" | tr '\n' ' ' |
-           grep -io 'uses \([^.]\|\.[a-z]\)*' | head -n 1)
-    [ -n "$uses" ] || return 1
-    echo "$1 $(echo "$uses" | grep -o 'src/[a-z_]*' | sed 's|src/||' | tr '\n' ' ')$(
-        echo "$uses" | grep -q 'barsvm\.h\|include/' && echo barsvm.h)"
+# The lines of the picture, without the comment.
+picture() {
+    grep -v '^#' "$layers" | grep -v '^[[:space:]]*$'
+}
+
+# One line per folder of the picture: the folder, then every name that it
+# reaches; "cycle NAME" for a name that reaches itself.
+reached() {
+    picture | awk '
+        { gsub(/ *-> */, " "); for (i = 1; i <= NF; i++) { names[$i] = 1 }
+          for (i = 1; i < NF; i++) { uses[$i] = uses[$i] " " $(i + 1) } }
+        function visit(name, path,    list, count, i) {
+            count = split(uses[name], list, " ")
+            for (i = 1; i <= count; i++) {
+                if (index(path, " " list[i] " ")) { cycle[list[i]] = 1; continue }
+                if (!(list[i] in seen)) { seen[list[i]] = 1; visit(list[i], path list[i] " ") }
+            }
+        }
+        END {
+            for (name in names) {
+                delete seen; line = name
+                visit(name, " " name " ")
+                for (other in seen) line = line " " other
+                print line
+            }
+            for (name in cycle) print "cycle " name
+        }'
 }
 
 # The headers of standard C and C++ that the library uses, and libsvm's.
@@ -57,10 +70,22 @@ check() {
 }
 
 status=0
+rules=$(reached)
+for cycle in $(echo "$rules" | sed -n 's/^cycle //p'); do
+    echo "src/$layers: $cycle reaches itself"
+    status=1
+done
+for name in $(echo "$rules" | grep -v '^cycle ' | cut -d' ' -f1); do
+    [ "$name" = barsvm.h ] || [ -d "$name" ] || {
+        echo "src/$layers: $name is not a folder of src/"
+        status=1
+    }
+done
 for folder in */; do
     folder=${folder%/}
-    if ! rule=$(allowed "$folder"); then
-        echo "src/$folder: its CMakeLists.txt does not say what it uses (\"Uses ...\")"
+    rule=$(echo "$rules" | grep "^$folder\( \|\$\)")
+    if [ -z "$rule" ]; then
+        echo "src/$folder: not in src/$layers"
         status=1
         continue
     fi
@@ -68,4 +93,14 @@ for folder in */; do
     [ "$folder" = platform ] ||
         check "$folder" '<' '>' "$standard_headers" "only src/platform may include"
 done
+
+# README.md draws the lines as an indented block of its own.
+drawn=$(picture)
+if ! awk -v drawn="$drawn" '
+        { sub(/^[[:space:]]+/, ""); text = text $0 "\n" }
+        END { exit index(text, "\n\n" drawn "\n\n") ? 0 : 1 }' "$readme"; then
+    echo "README.md: its picture of the layers is not the lines of src/$layers:"
+    echo "$drawn"
+    status=1
+fi
 exit $status

@@ -1,5 +1,6 @@
 // Model files: what the load refuses before libsvm reads it, and what it
 // accepts.
+#include "barsvm.h"
 #include "model/model_file.h"
 
 #include "model/prediction.h"
@@ -274,6 +275,11 @@ TEST_F(ModelFile, AModelThatWouldNotLoadIsNotSaved)
         EXPECT_EQ(-1, model_file_save(model_file.c_str(), loaded)) << c.name;
         EXPECT_EQ("the trained model would not load; " + model_file + " left as it was\n",
                   testing::internal::GetCapturedStderr())
+            << c.name;
+        char line[512];
+        Example5Failure(line, sizeof line);
+        EXPECT_EQ("the trained model would not load; " + model_file + " left as it was",
+                  std::string(line))
             << c.name;
         EXPECT_EQ(model, read_text_file(model_file)) << c.name;
         *c.value = kept;

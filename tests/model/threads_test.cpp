@@ -105,6 +105,9 @@ TEST(ThreadsTraining, AFailedAllocationOnATeamFailsTheTrainingCleanly)
     std::vector<const double *> rows = samples.row_pointers();
     std::string model_file = scratch.file("team.mod");
     threads_setting("8");
+    // The thread's failure record, which lives as long as the thread, made
+    // before the blocks are counted.
+    gFileClose(0);
     for (long nth : {4L, 5L, 6L, 7L, 10L, 100L, 400L, 800L}) {
         long blocks_before = alloc_live_blocks();
         testing::internal::CaptureStderr();
