@@ -2,6 +2,11 @@
 # tests, and barsvm_windows_dll(), which makes barsvm.dll out of the shared
 # library target.  libsvm comes from cmake/libsvm.cmake, as on Linux.
 
+# The windows presets build RelWithDebInfo at -O3, as the Linux library is
+# optimised: at CMake's -O2 the solver's gradient loop and the prediction's
+# distances stay unvectorised and the DLL took 1.5 times Linux's time.  The
+# debug information changes no code; it serves the tests' backtraces.
+
 # SSE2 arithmetic rounds every double as the 64-bit Linux build does; x87
 # extended precision would change the trained models.  mingw-w64's own C99
 # printf family formats numbers by the ISO C rules (no three-digit exponents,

@@ -12,20 +12,34 @@
 /* The builds take their argument and return their value in an SSE
    register on 32-bit x86 too, where the C convention passes a double on
    the stack and returns it on the x87 stack: two trips through memory in
-   each of the millions of calls of a training or prediction. */
+   each of the millions of calls of a training or prediction.  sseregparm
+   moves the argument only; the value comes back as the first of a vector
+   of two doubles, which the convention returns in an SSE register. */
 #if defined(__i386__)
 #define LIBSVM_EXP_CALL __attribute__((sseregparm))
+typedef double libsvm_exp_result __attribute__((vector_size(2 * sizeof(double))));
 #else
 #define LIBSVM_EXP_CALL
+typedef double libsvm_exp_result;
 #endif
 
-typedef double libsvm_exp_function(double x) LIBSVM_EXP_CALL;
+typedef libsvm_exp_result libsvm_exp_function(double x) LIBSVM_EXP_CALL;
 
 /* The two builds: contracted into fused multiply-adds, for CPUs with FMA
    and AVX2 (glibc's choice there); and every operation rounded on its own,
    for the others. */
-extern "C" double barsvm_musl_exp_fma(double x) LIBSVM_EXP_CALL;
-extern "C" double barsvm_musl_exp_plain(double x) LIBSVM_EXP_CALL;
+extern "C" libsvm_exp_result barsvm_musl_exp_fma(double x) LIBSVM_EXP_CALL;
+extern "C" libsvm_exp_result barsvm_musl_exp_plain(double x) LIBSVM_EXP_CALL;
+
+/* e to the power x, from build. */
+inline double libsvm_exp_of(libsvm_exp_function *build, double x)
+{
+#if defined(__i386__)
+    return build(x)[0];
+#else
+    return build(x);
+#endif
+}
 
 /* The build for this CPU, by glibc's rule. */
 libsvm_exp_function *libsvm_exp_for_this_cpu(void);
@@ -39,7 +53,7 @@ libsvm_exp_function *libsvm_exp_for_this_cpu(void);
 inline double libsvm_exp(double x)
 {
     static libsvm_exp_function *const chosen = libsvm_exp_for_this_cpu();
-    return chosen(x);
+    return libsvm_exp_of(chosen, x);
 }
 
 #endif

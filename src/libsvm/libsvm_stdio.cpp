@@ -223,6 +223,27 @@ int libsvm_fclose(FILE *file)
     return fclose(file);
 }
 
+namespace {
+
+/* The length of the start of text whose characters are all delimiters
+   (delimiting 1) or none of them (delimiting 0): strspn and strcspn for the
+   one or two delimiters of libsvm's calls, without the C runtime, whose
+   versions in the DLL took a twentieth of a prediction's time. */
+size_t delimiter_span(const char *text, const char *delimiters, int delimiting)
+{
+    size_t length = 0;
+    for (; text[length] != '\0'; length++) {
+        int is_delimiter = 0;
+        for (const char *d = delimiters; *d != '\0' && !is_delimiter; d++)
+            is_delimiter = text[length] == *d;
+        if (is_delimiter != delimiting)
+            break;
+    }
+    return length;
+}
+
+}  // namespace
+
 /* As the C standard describes strtok: the token after any delimiters, cut
    off at the next delimiter, and the rest kept for a null text. */
 char *libsvm_strtok(char *text, const char *delimiters)
@@ -232,11 +253,11 @@ char *libsvm_strtok(char *text, const char *delimiters)
         text = input != NULL ? input->strtok_rest : NULL;
     if (text == NULL)
         return NULL;
-    text += strspn(text, delimiters);
+    text += delimiter_span(text, delimiters, 1);
     char *rest = text;
     char *token = NULL;
     if (*text != '\0') {
-        char *end = text + strcspn(text, delimiters);
+        char *end = text + delimiter_span(text, delimiters, 0);
         rest = *end != '\0' ? end + 1 : end;
         *end = '\0';
         token = text;

@@ -8,11 +8,17 @@
 namespace {
 
 struct thread_value lent_rows = THREAD_VALUE_INIT;
+struct thread_value lent_kernel_values = THREAD_VALUE_INIT;
 
 /* The rows lent to the calling thread, or null. */
 const struct support_vector_rows *rows_lent(void)
 {
     return static_cast<const struct support_vector_rows *>(thread_value_get(&lent_rows));
+}
+
+const struct kernel_values *kernel_values_lent(void)
+{
+    return static_cast<const struct kernel_values *>(thread_value_get(&lent_kernel_values));
 }
 
 /* The largest index of node list p, or -1 when its indices do not increase
@@ -88,6 +94,19 @@ const struct support_vector_rows *support_vector_rows_lend(const struct support_
        kernel. */
     (void)thread_value_set(&lent_rows, const_cast<struct support_vector_rows *>(rows));
     return before;
+}
+
+const struct kernel_values *kernel_values_lend(const struct kernel_values *values)
+{
+    const struct kernel_values *before = kernel_values_lent();
+    (void)thread_value_set(&lent_kernel_values, const_cast<struct kernel_values *>(values));
+    return before;
+}
+
+double *kernel_values_for(const struct svm_model *model)
+{
+    const struct kernel_values *lent = kernel_values_lent();
+    return lent != NULL && lent->count >= model->l ? lent->values : NULL;
 }
 
 int support_vector_distances(const struct svm_model *model, const struct svm_node *x,

@@ -2,7 +2,8 @@
    (through the patch series of cmake/libsvm-patches), whose RBF kernel
    values otherwise come from a merge of two node lists per support vector.
    Prediction builds the rows of its model once and lends them to each
-   thread that predicts, as training lends its team (kernel_columns.h).
+   thread that predicts, as training lends its team (kernel_columns.h),
+   together with a buffer of the thread's own for a row's kernel values.
 
    A squared distance from the rows is the one that libsvm's k_function
    forms: the squares of the differences added in index order from +0, an
@@ -35,6 +36,23 @@ void support_vector_rows_free(struct support_vector_rows *rows);
    storage cannot be allocated) keeps none and predicts through libsvm's own
    path, with the same results. */
 const struct support_vector_rows *support_vector_rows_lend(const struct support_vector_rows *rows);
+
+/* Room for the kernel values of one row, model->l of them, which
+   svm_predict_values fills for each row predicted: lent to each thread that
+   predicts, so that no row allocates its own. */
+struct kernel_values {
+    double *values;
+    int count;
+};
+
+/* Lends values (null: none) to the calling thread's predictions and
+   returns those lent before.  A thread that cannot hold them allocates each
+   row's kernel values as libsvm does, with the same results. */
+const struct kernel_values *kernel_values_lend(const struct kernel_values *values);
+
+/* For svm_predict_values: the values lent to the calling thread when they
+   have room for model->l, else null. */
+double *kernel_values_for(const struct svm_model *model);
 
 /* For svm_predict_values: when rows of model are lent to the calling thread
    and x holds the indices 1, 2, ... n in order (n at most

@@ -32,6 +32,7 @@ struct prediction_work {
     const double *const *samples;
     double *predictions;
     struct svm_node *node_rows; /* one row of columns + 1 nodes per thread */
+    double *kernel_rows;        /* one row of model->l kernel values per thread */
     const struct support_vector_rows *support_vectors; /* lent to each thread */
     int rows;
     int columns;
@@ -55,10 +56,16 @@ void rows_predict(const struct prediction_work *work, int begin, int end,
     }
 }
 
+/* The kernel values of a row: one per support vector, at least one. */
+int kernel_row_length(const struct svm_model *model)
+{
+    return model->l > 0 ? model->l : 1;
+}
+
 /* Rows begin .. end - 1 in the node row of thread thread, with the dense
-   support vectors lent to the thread.  svm_predict allocates: the rows'
-   blocks go into a record of their own under the call's, and a failure
-   reaches the caller through it. */
+   support vectors and the thread's kernel row lent to the thread.
+   svm_predict may allocate: the rows' blocks go into a record of their own
+   under the call's, and a failure reaches the caller through it. */
 void rows_predict_recorded(struct prediction_work *work, int thread, int begin, int end)
 {
     struct libsvm_record record;
@@ -66,12 +73,16 @@ void rows_predict_recorded(struct prediction_work *work, int thread, int begin, 
         libsvm_record_fail(work->record);
         return;
     }
+    int count = kernel_row_length(work->model);
+    const struct kernel_values kernel_row = {work->kernel_rows + (size_t)thread * count, count};
     const struct support_vector_rows *lent_before = support_vector_rows_lend(work->support_vectors);
+    const struct kernel_values *kernel_before = kernel_values_lend(&kernel_row);
     try {
         rows_predict(work, begin, end, work->node_rows + (size_t)thread * (work->columns + 1));
     } catch (const std::bad_alloc &) {
         libsvm_record_fail(&record);
     }
+    kernel_values_lend(kernel_before);
     support_vector_rows_lend(lent_before);
     libsvm_record_end(&record);
 }
@@ -109,19 +120,24 @@ int predict1(int rows, int columns, double *predictions, const double *const *sa
     int threads = team != NULL ? thread_team_size(team) : 1;
     struct libsvm_record record;
     struct support_vector_rows support_vectors;
-    struct prediction_work work = {model, samples, predictions, NULL, &support_vectors,
+    struct prediction_work work = {model, samples, predictions, NULL, NULL, &support_vectors,
                                    rows, columns, &record, piece_rows(rows)};
     work.node_rows = (struct svm_node *)array_alloc((size_t)columns + 1,
                                                     (size_t)threads * sizeof(struct svm_node));
-    if (work.node_rows == NULL || support_vector_rows_build(&support_vectors, model) != 0) {
+    work.kernel_rows = (double *)array_alloc((size_t)kernel_row_length(model),
+                                             (size_t)threads * sizeof(double));
+    if (work.node_rows == NULL || work.kernel_rows == NULL ||
+        support_vector_rows_build(&support_vectors, model) != 0) {
+        free(work.kernel_rows);
         free(work.node_rows);
         thread_team_stop(team);
         return failure_report(FAILURE_NO_MEMORY);
     }
-    /* svm_predict allocates for each row; a failure leaves none of it. */
+    /* svm_predict may allocate; a failure leaves none of it. */
     if (libsvm_record_begin(&record, NULL) != 0) {
         thread_team_stop(team);
         support_vector_rows_free(&support_vectors);
+        free(work.kernel_rows);
         free(work.node_rows);
         return failure_report(FAILURE_NO_MEMORY);
     }
@@ -134,6 +150,7 @@ int predict1(int rows, int columns, double *predictions, const double *const *sa
     int result = libsvm_record_failed(&record) ? failure_report(FAILURE_NO_MEMORY) : 0;
     libsvm_record_end(&record);
     support_vector_rows_free(&support_vectors);
+    free(work.kernel_rows);
     free(work.node_rows);
     return result;
 }

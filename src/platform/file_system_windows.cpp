@@ -10,6 +10,12 @@
    runs cannot take all of them. */
 enum { TEMP_FILE_ATTEMPTS = 16 };
 
+/* A file's attributes and size come from GetFileInformationByHandleEx, which
+   asks for them alone: GetFileInformationByHandle also fetches the volume's
+   serial number, which under Wine is a request to its mount manager in
+   another process, six of them in every training, one in every
+   prediction. */
+
 /* How long a replace waits for readers that hold the old file open without
    delete sharing, in milliseconds; the library's own reads of a model take
    far less. */
@@ -32,10 +38,11 @@ int replace_target_find(char *path, size_t size, const char *name)
         DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : -1;
     }
-    BY_HANDLE_FILE_INFORMATION information;
+    FILE_BASIC_INFO information;
     int regular = GetFileType(file) == FILE_TYPE_DISK &&
-                  GetFileInformationByHandle(file, &information) &&
-                  (information.dwFileAttributes &
+                  GetFileInformationByHandleEx(file, FileBasicInfo, &information,
+                                               sizeof information) &&
+                  (information.FileAttributes &
                    (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE)) == 0;
     CloseHandle(file);
     return regular ? 0 : -1;
@@ -158,13 +165,14 @@ platform_file file_open_regular(const char *name, unsigned long long *size)
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE)
         return PLATFORM_FILE_NONE;
-    BY_HANDLE_FILE_INFORMATION information;
-    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &information) ||
-        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    FILE_STANDARD_INFO information;
+    if (GetFileType(file) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandleEx(file, FileStandardInfo, &information, sizeof information) ||
+        information.Directory || information.EndOfFile.QuadPart < 0) {
         CloseHandle(file);
         return PLATFORM_FILE_NONE;
     }
-    *size = ((unsigned long long)information.nFileSizeHigh << 32) | information.nFileSizeLow;
+    *size = (unsigned long long)information.EndOfFile.QuadPart;
     return (platform_file)file;
 }
 

@@ -109,7 +109,7 @@ static long runtime_differences(const struct exp_build *b)
     uint64_t state = 20261225u;
     double x;
     while (argument_next(&at, &state, &x)) {
-        double expected = exp(x), found = b->exp(x);
+        double expected = exp(x), found = libsvm_exp_of(b->exp, x);
         if (!results_equal(expected, found) && differences++ == 0)
             printf("%s build: exp(%a) is %a, the C runtime's %a\n", b->name, x, found, expected);
     }
@@ -152,7 +152,7 @@ static uint64_t results_digest(const struct exp_build *b)
     uint64_t state = 20261225u, digest = 0xcbf29ce484222325u;
     double x;
     while (argument_next(&at, &state, &x)) {
-        double y = b->exp(x);
+        double y = libsvm_exp_of(b->exp, x);
         uint64_t bits = isnan(y) ? 0 : bits_of(y);
         for (int byte = 0; byte < 8; byte++)
             digest = (digest ^ ((bits >> (8 * byte)) & 0xff)) * 0x100000001b3u;

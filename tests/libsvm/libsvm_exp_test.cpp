@@ -87,7 +87,7 @@ int kernel_differences(const std::vector<double> &arguments, exp_function *expec
 {
     int differences = 0;
     for (double x : arguments)
-        differences += bits_of(kernel_value(-x)) != bits_of(expected(x));
+        differences += bits_of(kernel_value(-x)) != bits_of(libsvm_exp_of(expected, x));
     return differences;
 }
 

@@ -267,15 +267,21 @@ TEST_F(Threads, HostsCallingFromEightThreadsAtOnceGetTheSerialResults)
 #endif
 }
 
-TEST_F(Threads, AFailedAllocationOnAnyThreadFailsThePrediction)
+TEST_F(Threads, EveryFailedAllocationFailsAPredictionOnATeam)
 {
     threads_setting("1");
     ASSERT_EQ(0, run(args.base_name).status);
     threads_setting("8");
     args.run_mode = BARSVM_PREDICT;
-    // The first ones are the team's and the node rows', the later ones
-    // svm_predict's on whichever thread predicts the row.
-    for (long nth : {1, 2, 3, 4, 5, 40, 400, 1200}) {
+    // The team's, the node and kernel rows', the model's: svm_predict
+    // allocates nothing for a row, on whichever thread predicts it.
+    std::vector<double> clean(buffer.size(), untouched);
+    alloc_failure_arm(0);
+    ASSERT_EQ(0, run_example5(bars, args, clean.data()));
+    const long total = alloc_failure_count();
+    alloc_failure_disarm();
+    ASSERT_GT(total, 0);
+    for (long nth = 1; nth <= total; nth++) {
         std::vector<double> predictions(buffer.size(), untouched);
         testing::internal::CaptureStderr();
         alloc_failure_arm(nth);
