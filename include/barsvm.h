@@ -489,8 +489,9 @@ extern "C" {
  *     retried for up to 2 s, so a training in one process and a
  *     prediction in another do not make each other fail.
  *   - Calls on different threads share nothing but the files whose names
- *     they share: calls on different base names save, load, write and
- *     read their files at the same time.
+ *     they share, and the processors: calls on different base names save,
+ *     load, write and read their files at the same time, as many at once
+ *     as there are processors (below).
  *   - Threads: a long training or prediction runs on several threads
  *     that start inside the call and are joined before it returns; none
  *     is left after a call, so the library may be unloaded between
@@ -514,11 +515,15 @@ extern "C" {
  *     runs (training below 4,000 rows, small prediction batches) stay on
  *     the calling thread, and so does a training's solver once fewer than
  *     4,000 of its rows are active.  When the host calls from several
- *     threads at once, their calls share one pool: the extra threads of
- *     all calls together never outnumber the processors (or
- *     BARSVM_THREADS, when larger), and a call that finds none free runs
- *     on its calling thread alone, with the same results.  Do not call
- *     Example5 from DllMain.
+ *     threads at once, the calling threads at work and the extra threads
+ *     of all calls together never outnumber the processors (or
+ *     BARSVM_THREADS, when larger): a call that finds no extra thread
+ *     free runs on its calling thread alone, with the same results, and a
+ *     call that arrives while as many calls are at work waits, asleep,
+ *     until one returns; waiting calls go on in the order they came, before
+ *     any call gets an extra thread.  So a host with more charts than
+ *     processors gets each call done at the processors' pace rather than
+ *     every thread contending at once.  Do not call Example5 from DllMain.
  *   - Loading and unloading: a host may load and unload the library any
  *     number of times in one process (LoadLibrary and FreeLibrary, dlopen
  *     and dlclose), as one that loads it when a script starts and frees it

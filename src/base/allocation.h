@@ -5,11 +5,15 @@
 
 #include <stddef.h>
 
-/* malloc of count elements of size bytes; null when the product would not
-   fit in size_t (a 32-bit build must not wrap it), when allocation_refused
-   answers 1 or when malloc fails.  Every allocation of the library's own
-   code goes through here; its blocks are released with free. */
+/* A block of count elements of size bytes from the library's heap
+   (platform_alloc: malloc on POSIX, the library's own heaps on Windows);
+   null when the product would not fit in size_t (a 32-bit build must not
+   wrap it), when allocation_refused answers 1 or when no block can be had.
+   Every allocation of the library's own code goes through here. */
 void *array_alloc(size_t count, size_t size);
+
+/* Releases a block of array_alloc, on any thread; null is ignored. */
+void block_free(void *block);
 
 /* 0: the allocation about to be made may go ahead.  The library's answer is
    always 0; a test build links with -Wl,--wrap=allocation_refused and

@@ -1,7 +1,8 @@
 #include "base/allocation.h"
 
+#include "platform/platform.h"
+
 #include <stdint.h>
-#include <stdlib.h>
 
 /* In a file apart from allocation_refused, so that the call below reaches
    a test link's wrapper. */
@@ -11,5 +12,10 @@ void *array_alloc(size_t count, size_t size)
         return NULL;
     if (allocation_refused())
         return NULL;
-    return malloc(count * size);
+    return platform_alloc(count * size);
+}
+
+void block_free(void *block)
+{
+    platform_free(block);
 }

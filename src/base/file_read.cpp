@@ -32,7 +32,7 @@ int file_read_all(const char *name, char **bytes, size_t *length)
             *bytes = block;
             *length = done;
         } else {
-            free(block);
+            block_free(block);
         }
     }
     file_close(file);

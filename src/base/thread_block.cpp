@@ -10,7 +10,7 @@ void *thread_block(struct thread_value *value, size_t size, int make)
     if (block == NULL && make) {
         block = static_cast<char *>(array_alloc(THREAD_VALUE_LINK_BYTES + size, 1));
         if (block != NULL && thread_value_set(value, block) != 0) {
-            free(block);
+            block_free(block);
             block = NULL;
         }
     }

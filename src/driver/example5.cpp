@@ -15,6 +15,7 @@
 #include "model/training.h"
 #include "platform/platform.h"
 #include "scaling/scaling.h"
+#include "threads/threads_at_work.h"
 
 #include <math.h>
 
@@ -313,6 +314,8 @@ extern "C" BARSVM_API int BARSVM_CALL Example5(
     struct fpu_state host_state;
     fpu_state_enter(&host_state);
     int result;
+    /* Calls beyond the processors wait here for their turn. */
+    thread_call_begin();
     /* The model functions catch libsvm's allocation failures; nothing else
        that might throw may reach the host either. */
     try {
@@ -321,6 +324,7 @@ extern "C" BARSVM_API int BARSVM_CALL Example5(
         result = failure_report(FAILURE_NO_MEMORY);
     }
     run_data_free(&data);
+    thread_call_end();
     fpu_state_leave(&host_state);
     /* A failure keeps its line as the thread's last (base/failure.h); a run
        that finished forgets it, also a line of a range file that could not

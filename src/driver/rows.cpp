@@ -18,7 +18,7 @@ int alloc_rows(dvec *vector, dmx *matrix, int rows)
         return -1;
     *matrix = dmx_alloc(rows, FEATURE_COUNT);
     if (*matrix == NULL) {
-        free(*vector);
+        block_free(*vector);
         *vector = NULL;
         return -1;
     }

@@ -38,5 +38,5 @@ struct cache_swaps *cache_swaps_create(int l, int capacity)
 
 void cache_swaps_destroy(struct cache_swaps *batch)
 {
-    free(batch);
+    block_free(batch);
 }

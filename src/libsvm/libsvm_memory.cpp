@@ -6,6 +6,7 @@
 #include "libsvm/libsvm_record.h"
 
 #include "base/allocation.h"
+#include "platform/platform.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -105,7 +106,8 @@ void *raw_allocate(size_t size, int zeroed)
 {
     if (size > SIZE_MAX - header_size || allocation_refused())
         throw std::bad_alloc();
-    void *raw = zeroed ? calloc(1, header_size + size) : malloc(header_size + size);
+    void *raw = zeroed ? platform_alloc_zeroed(header_size + size)
+                       : platform_alloc(header_size + size);
     if (raw == nullptr)
         throw std::bad_alloc();
     return raw;
@@ -134,7 +136,7 @@ void *libsvm_realloc(void *data, size_t size)
     /* The block may move, so its neighbours are mended under the lock. */
     struct libsvm_block *block = block_of(data);
     struct libsvm_record *record = lock_owner(block);
-    void *raw = realloc(block, header_size + (size != 0 ? size : 1));
+    void *raw = platform_realloc(block, header_size + (size != 0 ? size : 1));
     if (raw == nullptr) {
         if (record != nullptr)
             record_unlock(record);
@@ -164,7 +166,7 @@ void libsvm_free(void *data)
         record_unlock(record);
     }
     block->~libsvm_block();
-    free(block);
+    platform_free(block);
 }
 
 char *libsvm_strdup(const char *text)
@@ -233,7 +235,7 @@ void libsvm_record_end(struct libsvm_record *record)
         while (first != nullptr) {
             struct libsvm_block *next = first->next;
             first->~libsvm_block();
-            free(first);
+            platform_free(first);
             first = next;
         }
         record_unlock(record);

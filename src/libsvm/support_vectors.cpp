@@ -83,7 +83,7 @@ int support_vector_rows_build(struct support_vector_rows *rows, const struct svm
 
 void support_vector_rows_free(struct support_vector_rows *rows)
 {
-    free(rows->values);
+    block_free(rows->values);
     rows->values = NULL;
 }
 

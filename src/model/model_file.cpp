@@ -64,7 +64,7 @@ int section_in_place(const struct model_pair_files *files, unsigned long long ne
     struct model_fingerprint fingerprint;
     model_fingerprint_begin(&fingerprint);
     model_fingerprint_add(&fingerprint, model_bytes, model_length);
-    free(model_bytes);
+    block_free(model_bytes);
     unsigned long long in_place = model_fingerprint_end(&fingerprint);
     if (in_place == new_fingerprint)
         return 0;
@@ -101,7 +101,7 @@ int pair_replace(struct file_writer *model_writer, const struct model_pair_files
     if (result == 0)
         result = saved_statistics_save(files->statistics, fingerprint, statistics, section,
                                        section_length);
-    free(held);
+    block_free(held);
     if (result == 0)
         result = file_writer_commit(model_writer);
     else
@@ -198,7 +198,7 @@ int save_locked(const struct model_pair_files *files, const struct svm_model *mo
                          ? failure_report(FAILURE_NO_MEMORY)
                          : failure_report_about(FAILURE_CANNOT_OPEN, files->model);
     }
-    free(bytes);
+    block_free(bytes);
     return result;
 }
 
@@ -221,7 +221,7 @@ int pair_read(const struct model_pair_files *files, char **model_bytes, size_t *
     } else {
         read = saved_statistics_read(files->statistics, statistics_bytes, statistics_length);
         if (read != 0) {
-            free(*model_bytes);
+            block_free(*model_bytes);
             result = read == STATISTICS_FILE_NO_MEMORY ? MODEL_FILE_NO_MEMORY
                                                        : MODEL_FILE_STATISTICS_REFUSED;
         }
@@ -256,8 +256,8 @@ int load_with_statistics_locked(const struct model_pair_files *files, int scalin
                                                          : MODEL_FILE_STATISTICS_REFUSED;
         }
     }
-    free(statistics_bytes);
-    free(bytes);
+    block_free(statistics_bytes);
+    block_free(bytes);
     return result;
 }
 
@@ -293,7 +293,7 @@ int model_file_load(const char *model_file, struct svm_model **model)
     struct model_name_lock *lock = model_name_lock_acquire(model_file);
     int result = load_locked(model_file, bytes, length, model);
     model_name_lock_release(lock);
-    free(bytes);
+    block_free(bytes);
     return result;
 }
 

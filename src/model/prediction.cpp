@@ -128,8 +128,8 @@ int predict1(int rows, int columns, double *predictions, const double *const *sa
                                              (size_t)threads * sizeof(double));
     if (work.node_rows == NULL || work.kernel_rows == NULL ||
         support_vector_rows_build(&support_vectors, model) != 0) {
-        free(work.kernel_rows);
-        free(work.node_rows);
+        block_free(work.kernel_rows);
+        block_free(work.node_rows);
         thread_team_stop(team);
         return failure_report(FAILURE_NO_MEMORY);
     }
@@ -137,8 +137,8 @@ int predict1(int rows, int columns, double *predictions, const double *const *sa
     if (libsvm_record_begin(&record, NULL) != 0) {
         thread_team_stop(team);
         support_vector_rows_free(&support_vectors);
-        free(work.kernel_rows);
-        free(work.node_rows);
+        block_free(work.kernel_rows);
+        block_free(work.node_rows);
         return failure_report(FAILURE_NO_MEMORY);
     }
     if (team != NULL)
@@ -150,7 +150,7 @@ int predict1(int rows, int columns, double *predictions, const double *const *sa
     int result = libsvm_record_failed(&record) ? failure_report(FAILURE_NO_MEMORY) : 0;
     libsvm_record_end(&record);
     support_vector_rows_free(&support_vectors);
-    free(work.kernel_rows);
-    free(work.node_rows);
+    block_free(work.kernel_rows);
+    block_free(work.node_rows);
     return result;
 }

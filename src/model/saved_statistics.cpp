@@ -23,7 +23,7 @@ int written_file_check(const char *temp_name, const char *statistics_file,
         result = statistics_file_parse(bytes, length, statistics->scaling_method,
                                        statistics->columns, model_fingerprint, &read);
         scaling_statistics_free(&read);
-        free(bytes);
+        block_free(bytes);
     }
     if (result == STATISTICS_FILE_NO_MEMORY)
         return failure_report(FAILURE_NO_MEMORY);
@@ -58,7 +58,7 @@ int saved_statistics_read(const char *statistics_file, char **bytes, size_t *len
     if (read != 0)
         return read == FILE_READ_NO_MEMORY ? STATISTICS_FILE_NO_MEMORY : STATISTICS_FILE_REFUSED;
     if (*length > STATISTICS_FILE_SIZE_MAX) {
-        free(*bytes);
+        block_free(*bytes);
         return STATISTICS_FILE_REFUSED;
     }
     return 0;

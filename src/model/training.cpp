@@ -183,9 +183,9 @@ int training_set_build(struct training_set *set, const double *labels,
 
 void training_set_free(struct training_set *set)
 {
-    free(set->problem.y);
-    free(set->problem.x);
-    free(set->nodes);
+    block_free(set->problem.y);
+    block_free(set->problem.x);
+    block_free(set->nodes);
     set->problem.y = NULL;
     set->problem.x = NULL;
     set->nodes = NULL;

@@ -113,6 +113,29 @@ void platform_thread_identity_get(struct platform_thread_identity *identity);
    process starts no more threads than it may run. */
 int processor_count(void);
 
+/* ---- Memory -------------------------------------------------------------
+   Where every block of the library and of libsvm comes from
+   (base/allocation.h and libsvm_memory.cpp are the callers): on POSIX the C
+   library's malloc, calloc, realloc and free; on Windows the library's own
+   heaps, a few of them, each thread taking its blocks from the heap that
+   its thread id picks.  Under Wine the C runtime's one heap takes one lock
+   for every allocation and release of every thread, and threads that wait
+   for it spend the processors' time spinning on Wine's own lock around
+   waiting (README.md, Benchmarks).  A block may be released or resized on
+   any thread;
+   it keeps the alignment that malloc gives.  Null when no block can be
+   had; a failed resize leaves the block as it was.  C names, so that a
+   test link can wrap them and count the blocks that a call leaves. */
+extern "C" void *platform_alloc(size_t size);
+extern "C" void *platform_alloc_zeroed(size_t size);
+extern "C" void *platform_realloc(void *block, size_t size);
+/* Null is ignored. */
+extern "C" void platform_free(void *block);
+
+/* Windows: gives the heaps back at the DLL's unload, after the library's
+   unload has freed what it held; nothing on POSIX. */
+void platform_heaps_release(void);
+
 /* ---- Per-thread values -------------------------------------------------
    A pointer that each thread holds for itself, null on every thread until
    the thread sets it.  It lives in the platform's own per-thread slots: a
@@ -134,7 +157,8 @@ int processor_count(void);
    their values from under one lock. */
 
 struct thread_value {
-    /* 1: a thread's non-null value is released with free when it exits. */
+    /* 1: a thread's non-null value is released with platform_free when it
+       exits. */
     int freed_at_exit;
     /* 1 once slot is made; read and written atomically. */
     int made;
@@ -147,10 +171,10 @@ struct thread_value {
 #define THREAD_VALUE_INIT {0, 0, 0, NULL}
 #define THREAD_VALUE_FREED_AT_EXIT_INIT {1, 0, 0, NULL}
 
-/* The value of a slot freed at thread exit is a block from malloc whose
-   first THREAD_VALUE_LINK_BYTES bytes belong to the platform, which links
-   the blocks that threads hold through them on POSIX; the caller's bytes
-   follow. */
+/* The value of a slot freed at thread exit is a block from array_alloc
+   whose first THREAD_VALUE_LINK_BYTES bytes belong to the platform, which
+   links the blocks that threads hold through them on POSIX; the caller's
+   bytes follow. */
 enum { THREAD_VALUE_LINK_BYTES = 16 };
 
 /* The calling thread's value, null until it sets one.  Never allocates and

@@ -53,7 +53,7 @@ void held_block_exit(void *block)
     __atomic_add_fetch(&exits_running, 1, __ATOMIC_ACQ_REL);
     platform_lock_acquire(&held_lock);
     if (held_block_unlink(block))
-        free(block);
+        platform_free(block);
     platform_lock_release(&held_lock);
     __atomic_sub_fetch(&exits_running, 1, __ATOMIC_ACQ_REL);
 }
@@ -107,7 +107,7 @@ void thread_slot_delete(struct thread_value *value)
         struct held_block *block = *link;
         if (block->value == value) {
             *link = block->next;
-            free(block);
+            platform_free(block);
         } else {
             link = &block->next;
         }

@@ -15,7 +15,7 @@ namespace {
 
 void WINAPI value_free(void *pointer)
 {
-    free(pointer);
+    platform_free(pointer);
 }
 
 }  // namespace

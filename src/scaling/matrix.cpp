@@ -24,8 +24,8 @@ void dmx_free(dmx matrix, int rows)
     if (matrix == NULL)
         return;
     for (int i = 0; i < rows; i++)
-        free(matrix[i]);
-    free(matrix);
+        block_free(matrix[i]);
+    block_free(matrix);
 }
 
 void dvec_copy(dvec destination, const double *source, int count)

@@ -133,7 +133,7 @@ void scaling_statistics_record(const struct scaling_statistics *statistics, int 
 void scaling_statistics_free(struct scaling_statistics *statistics)
 {
     for (int k = 0; k < SCALING_FIELDS_MAX; k++) {
-        free(statistics->fields[k]);
+        block_free(statistics->fields[k]);
         statistics->fields[k] = NULL;
     }
 }

@@ -4,12 +4,7 @@
 
 #include <stdlib.h>
 
-#include <atomic>
-
 namespace {
-
-/* Workers of all teams of the process at this moment. */
-std::atomic<int> workers_out{0};
 
 /* The whole number in text, or 0 when text is not one from 1 to
    THREADS_MAX. */
@@ -34,21 +29,4 @@ int thread_count(void)
     }
     int processors = processor_count();
     return processors < THREADS_DEFAULT_CAP ? processors : THREADS_DEFAULT_CAP;
-}
-
-int thread_workers_take(int wanted, int limit)
-{
-    int out = workers_out.load();
-    for (;;) {
-        int granted = limit - out < wanted ? limit - out : wanted;
-        if (granted <= 0)
-            return 0;
-        if (workers_out.compare_exchange_weak(out, out + granted))
-            return granted;
-    }
-}
-
-void thread_workers_return(int count)
-{
-    workers_out -= count;
 }

@@ -1,4 +1,5 @@
 #include "threads/thread_team.h"
+#include "threads/threads_at_work.h"
 
 #include "base/allocation.h"
 #include "platform/platform.h"
@@ -205,10 +206,10 @@ void team_release(struct thread_team *team, int started)
     sleepers_wake(team, 1);
     for (int i = 0; i < started; i++)
         platform_thread_join(&team->workers[i].platform);
-    free(team->claims);
-    free(team->workers);
+    block_free(team->claims);
+    block_free(team->workers);
     team->~thread_team();
-    free(team);
+    block_free(team);
 }
 
 }  // namespace
@@ -216,9 +217,7 @@ void team_release(struct thread_team *team, int started)
 int thread_team_start(int threads, struct thread_team **started_team)
 {
     *started_team = NULL;
-    int processors = processor_count();
-    int limit = (processors > threads ? processors : threads) - 1;
-    int granted = thread_workers_take(threads - 1, limit);
+    int granted = thread_workers_take(threads - 1);
     if (granted < 1)
         return 0;
     void *block = array_alloc(1, sizeof(struct thread_team));
@@ -227,9 +226,9 @@ int thread_team_start(int threads, struct thread_team **started_team)
     struct claim_slot *claims =
         (struct claim_slot *)array_alloc((size_t)granted + 1, sizeof(struct claim_slot));
     if (block == NULL || workers == NULL || claims == NULL) {
-        free(block);
-        free(workers);
-        free(claims);
+        block_free(block);
+        block_free(workers);
+        block_free(claims);
         thread_workers_return(granted);
         return -1;
     }

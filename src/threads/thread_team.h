@@ -30,14 +30,12 @@
  * from 2 to 4 threads, and so does training, whose solver runs its loops
  * on the team.  1 means the calling thread alone, with no team.
  *
- * Several calls at once: the workers of all teams of the process together
- * never number more than the larger of the processor count and the thread
- * count, less one; a team that starts while the others hold them gets
- * fewer workers, or none, and its call runs on fewer threads (on its own
- * calling thread alone at worst), with the same results.  So a host that
- * calls from many threads at once keeps the processors busy without
- * piling up threads.  That worker count is the one process-wide state of
- * the teams, an atomic counter.
+ * Several calls at once: a team's workers count among the process's
+ * threads at work (threads_at_work.h), with the calling threads; a team
+ * that starts while the others hold the slots gets fewer workers, or none,
+ * and its call runs on fewer threads (on its own calling thread alone at
+ * worst), with the same results.  So a host that calls from many threads
+ * at once keeps the processors busy without piling up threads.
  *
  * Allocation failures: a task must not throw.  A task that runs libsvm
  * code which allocates takes part in the caller's record as
@@ -81,11 +79,5 @@ void thread_team_run(struct thread_team *team, thread_task *task, void *context,
 
 /* Joins the workers and releases the team; null is allowed. */
 void thread_team_stop(struct thread_team *team);
-
-/* For thread_team.cpp: takes up to wanted workers from the process's
-   worker count, of which at most limit may be out at once, and returns how
-   many it took; they are given back with thread_workers_return. */
-int thread_workers_take(int wanted, int limit);
-void thread_workers_return(int count);
 
 #endif

@@ -14,7 +14,7 @@ TEST(ArrayAlloc, RefusesACountWhoseByteSizeWouldWrap)
     EXPECT_EQ(nullptr, array_alloc(SIZE_MAX, 2));
     void *block = array_alloc(4, sizeof(double));
     EXPECT_NE(nullptr, block);
-    free(block);
+    block_free(block);
 }
 
 }  // namespace

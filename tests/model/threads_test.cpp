@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "model/training.h"
 #include "threads/thread_team.h"
+#include "threads/threads_at_work.h"
 #include "model_test_data.h"
 #include "run_test.h"
 
@@ -244,14 +245,16 @@ TEST_F(Threads, ModelsAndPredictionsAreTheSerialOnesAtEveryThreadCount)
     }
 }
 
-TEST_F(Threads, HostsCallingFromEightThreadsAtOnceGetTheSerialResults)
+// More host threads than may be at work at once: the calls beyond wait for
+// their turn and get the serial results too.
+TEST_F(Threads, HostsCallingFromMoreThreadsThanProcessorsGetTheSerialResults)
 {
     const Result expected = serial();
     threads_setting(nullptr);
 #ifndef _WIN32
     const int threads_before = thread_total();
 #endif
-    std::vector<Result> results(8);
+    std::vector<Result> results((size_t)std::max(8, threads_at_work_limit() + 3));
     std::vector<std::thread> hosts;
     for (size_t i = 0; i < results.size(); i++)
         hosts.emplace_back([&, i] { results[i] = run(scratch.file("host" + std::to_string(i))); });
@@ -358,6 +361,48 @@ TEST(ThreadTeam, RunsEveryPieceOnceAndInItsOwnRound)
         }
         thread_team_stop(team);
     }
+}
+
+// Many hosts at once, each call starting a team: calling threads and
+// workers together never outnumber the limit, every call gets in, and every
+// slot is given back.
+TEST(ThreadsAtWork, CallsAndTheirWorkersNeverOutnumberTheLimit)
+{
+    threads_setting("4");
+    const int limit = threads_at_work_limit();
+    std::atomic<int> at_work{0}, most{0}, calls{0};
+    auto count = [&](int change) {
+        int now = at_work += change;
+        int mark = most.load();
+        while (now > mark && !most.compare_exchange_weak(mark, now)) {
+        }
+    };
+    std::vector<std::thread> hosts;
+    for (int h = 0; h < 3 * limit; h++)
+        hosts.emplace_back([&] {
+            for (int r = 0; r < 20; r++) {
+                thread_call_begin();
+                count(1);
+                struct thread_team *team = nullptr;
+                EXPECT_EQ(0, thread_team_start(4, &team));
+                const int workers = team != nullptr ? thread_team_size(team) - 1 : 0;
+                count(workers);
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+                count(-workers);
+                thread_team_stop(team);
+                count(-1);
+                thread_call_end();
+                calls++;
+            }
+        });
+    for (std::thread &host : hosts)
+        host.join();
+    threads_setting(nullptr);
+    EXPECT_LE(most.load(), limit);
+    EXPECT_GE(most.load(), std::min(limit, 2));
+    EXPECT_EQ(3 * limit * 20, calls.load());
+    EXPECT_EQ(limit, thread_workers_take(limit));
+    thread_workers_return(limit);
 }
 
 TEST(ThreadCount, ComesFromBarsvmThreadsOrElseTheProcessorsUpToTheCap)

@@ -61,7 +61,7 @@ TEST(DvecClone, CopiesOrGivesNull)
     const double values[] = {1.5, -2.5};
     dvec copy = dvec_clone(values, 2);
     EXPECT_TRUE(same_values({1.5, -2.5}, copy));
-    free(copy);
+    block_free(copy);
     EXPECT_EQ(nullptr, dvec_clone(nullptr, 2));
     EXPECT_EQ(nullptr, dvec_clone(values, 0));
     EXPECT_EQ(nullptr, dvec_clone(values, -1));

@@ -67,8 +67,8 @@ protected:
             std::snprintf(line, sizeof line, "%g\t%g\n", mean[j], deviation[j]);
             text += line;
         }
-        free(mean);
-        free(deviation);
+        block_free(mean);
+        block_free(deviation);
         run_data_free(&data);
         return text_file_bytes(text);
     }

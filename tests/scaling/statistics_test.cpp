@@ -52,7 +52,7 @@ TEST_P(ColumnStatistics, GiveTheExpectedValue)
     for (size_t s = 0; s < 6; s++) {
         dvec result = statistics[s].function(matrix.data, matrix.rows, 1);
         EXPECT_TRUE(same_values({expected[s]}, result)) << statistics[s].name;
-        free(result);
+        block_free(result);
     }
     EXPECT_TRUE(same_rows(rows, matrix.values())) << "the matrix is only read";
 }
@@ -84,7 +84,7 @@ TEST(ColumnStatistics, ValueJBelongsToColumnJ)
     for (size_t s = 0; s < 6; s++) {
         dvec result = statistics[s].function(matrix.data, 3, 3);
         EXPECT_TRUE(same_values(expected[s], result)) << statistics[s].name;
-        free(result);
+        block_free(result);
     }
 }
 

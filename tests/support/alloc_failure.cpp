@@ -4,10 +4,10 @@
 #include <cstddef>
 
 extern "C" int __real_allocation_refused(void);
-extern "C" void *__real_malloc(size_t size);
-extern "C" void *__real_calloc(size_t count, size_t size);
-extern "C" void *__real_realloc(void *block, size_t size);
-extern "C" void __real_free(void *block);
+extern "C" void *__real_platform_alloc(size_t size);
+extern "C" void *__real_platform_alloc_zeroed(size_t size);
+extern "C" void *__real_platform_realloc(void *block, size_t size);
+extern "C" void __real_platform_free(void *block);
 
 namespace {
 std::atomic<long> allocations{0};
@@ -16,36 +16,36 @@ std::atomic<bool> failing_later_ones{false};
 std::atomic<long> live_blocks{0};
 }  // namespace
 
-extern "C" void *__wrap_malloc(size_t size)
+extern "C" void *__wrap_platform_alloc(size_t size)
 {
-    void *block = __real_malloc(size);
+    void *block = __real_platform_alloc(size);
     if (block != nullptr)
         ++live_blocks;
     return block;
 }
 
-extern "C" void *__wrap_calloc(size_t count, size_t size)
+extern "C" void *__wrap_platform_alloc_zeroed(size_t size)
 {
-    void *block = __real_calloc(count, size);
+    void *block = __real_platform_alloc_zeroed(size);
     if (block != nullptr)
         ++live_blocks;
     return block;
 }
 
 // The code under test never reallocates to size 0.
-extern "C" void *__wrap_realloc(void *block, size_t size)
+extern "C" void *__wrap_platform_realloc(void *block, size_t size)
 {
-    void *moved = __real_realloc(block, size);
+    void *moved = __real_platform_realloc(block, size);
     if (block == nullptr && moved != nullptr)
         ++live_blocks;
     return moved;
 }
 
-extern "C" void __wrap_free(void *block)
+extern "C" void __wrap_platform_free(void *block)
 {
     if (block != nullptr)
         --live_blocks;
-    __real_free(block);
+    __real_platform_free(block);
 }
 
 extern "C" int __wrap_allocation_refused(void)

@@ -18,10 +18,10 @@ void alloc_failure_disarm();
 // Allocations asked for since the last arm, failed ones included.
 long alloc_failure_count();
 
-// Blocks that the test program's own links allocated with malloc, calloc or
-// realloc and have not freed (the link wraps those too): the library's and
-// libsvm's blocks, not those that the C and C++ runtimes allocate inside
-// themselves.  The difference across a call is what the call leaked.
+// Blocks of the library's heap (platform_alloc and its kind, which the link
+// wraps too) that have not been freed: the library's and libsvm's blocks,
+// not those that the C and C++ runtimes allocate inside themselves.  The
+// difference across a call is what the call leaked.
 long alloc_live_blocks();
 
 #endif
