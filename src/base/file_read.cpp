@@ -4,7 +4,6 @@
 #include "platform/platform.h"
 
 #include <stdint.h>
-#include <stdlib.h>
 
 int file_read_all(const char *name, char **bytes, size_t *length)
 {

@@ -2,8 +2,6 @@
 
 #include "base/allocation.h"
 
-#include <stdlib.h>
-
 void *thread_block(struct thread_value *value, size_t size, int make)
 {
     char *block = static_cast<char *>(thread_value_get(value));

@@ -1,8 +1,7 @@
 #include "driver/rows.h"
 
+#include "base/allocation.h"
 #include "driver/features.h"
-
-#include <stdlib.h>
 
 namespace {
 

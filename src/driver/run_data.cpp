@@ -1,6 +1,6 @@
 #include "driver/run_data.h"
 
-#include <stdlib.h>
+#include "base/allocation.h"
 
 void run_data_free(struct run_data *data)
 {

@@ -3,7 +3,6 @@
 #include "base/allocation.h"
 
 #include <stdint.h>
-#include <stdlib.h>
 
 struct cache_swaps *cache_swaps_create(int l, int capacity)
 {

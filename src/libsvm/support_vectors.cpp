@@ -3,8 +3,6 @@
 #include "base/allocation.h"
 #include "platform/platform.h"
 
-#include <stdlib.h>
-
 namespace {
 
 struct thread_value lent_rows = THREAD_VALUE_INIT;

@@ -23,6 +23,7 @@
  */
 #include "model/model_file.h"
 
+#include "base/allocation.h"
 #include "base/failure.h"
 #include "base/file_read.h"
 #include "base/file_writer.h"
@@ -37,7 +38,6 @@
 
 #include <errno.h>
 #include <stdio.h>
-#include <stdlib.h>
 
 #include <new>
 

@@ -6,8 +6,6 @@
 #include "libsvm/support_vectors.h"
 #include "threads/thread_team.h"
 
-#include <stdlib.h>
-
 #include <new>
 
 namespace {

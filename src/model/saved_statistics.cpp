@@ -1,11 +1,10 @@
 #include "model/saved_statistics.h"
 
+#include "base/allocation.h"
 #include "base/failure.h"
 #include "base/file_read.h"
 #include "base/file_writer.h"
 #include "scaling/statistics_file.h"
-
-#include <stdlib.h>
 
 namespace {
 

@@ -16,7 +16,6 @@
 
 #include <pthread.h>
 #include <sched.h>
-#include <stdlib.h>
 
 static_assert(sizeof(pthread_key_t) <= sizeof(unsigned long), "a pthread key fits in a slot");
 

@@ -7,8 +7,6 @@
 
 #include <windows.h>
 
-#include <stdlib.h>
-
 static_assert(sizeof(DWORD) <= sizeof(unsigned long), "a TLS index fits in a slot");
 
 namespace {

@@ -1,7 +1,5 @@
 #include "scaling/matrix.h"
 
-#include <stdlib.h>
-
 dmx dmx_alloc(int rows, int columns)
 {
     if (rows <= 0 || columns <= 0)

@@ -1,13 +1,13 @@
 #include "scaling/scaling.h"
 
 #include "barsvm.h"
+#include "base/allocation.h"
 #include "base/failure.h"
 #include "scaling/range_file.h"
 #include "scaling/statistics.h"
 
 #include <math.h>
 #include <stdio.h>
-#include <stdlib.h>
 
 namespace {
 

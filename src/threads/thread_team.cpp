@@ -4,8 +4,6 @@
 #include "base/allocation.h"
 #include "platform/platform.h"
 
-#include <stdlib.h>
-
 #include <atomic>
 #include <new>
 
