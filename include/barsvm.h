@@ -530,11 +530,14 @@ extern "C" {
  *     when the script is removed or recompiled.  An unload gives back what
  *     the load took: its per-thread slots (TLS and FLS slots on Windows,
  *     thread-specific keys on POSIX), the gFileRead buffers and the last
- *     failure lines of the threads that live on, and the files still open
- *     through gFile handles, which it closes; thousands of cycles, with
- *     calls or without, leave neither a slot nor memory behind.  The DLL's
- *     C++ runtime (libgcc's list of exception tables) leaves one semaphore
- *     handle per load, which the DLL cannot reach.  Unload the library
+ *     failure lines of the threads that live on, the files still open
+ *     through gFile handles, which it closes, and on Windows the private
+ *     heaps that the DLL takes its memory from (the C runtime's one heap
+ *     makes calls on many threads wait for each other under Wine), which
+ *     it destroys; thousands of cycles, with calls or without, leave
+ *     neither a slot nor memory behind.  The DLL's C++ runtime (libgcc's
+ *     list of exception tables) leaves one semaphore handle per load,
+ *     which the DLL cannot reach.  Unload the library
  *     only when none of its calls is running; on POSIX a thread that has
  *     read through gFileRead or failed a call frees its block in the
  *     library's code as it exits, so a thread should not be exiting while
