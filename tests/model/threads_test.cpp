@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -403,6 +404,45 @@ TEST(ThreadsAtWork, CallsAndTheirWorkersNeverOutnumberTheLimit)
     EXPECT_EQ(3 * limit * 20, calls.load());
     EXPECT_EQ(limit, thread_workers_take(limit));
     thread_workers_return(limit);
+}
+
+// Calls that find every slot taken get in in the order they came, each as
+// a slot comes free, and before any team's worker.  Each caller is given
+// 200 ms to reach the queue before the next one starts.
+TEST(ThreadsAtWork, WaitingCallsGetInInTheOrderTheyCame)
+{
+    threads_setting("4");  // a limit of 4 at least
+    const int limit = threads_at_work_limit();
+    ASSERT_EQ(limit, thread_workers_take(limit));
+    std::mutex order_lock;
+    std::vector<int> order;
+    std::vector<std::thread> callers;
+    for (int c = 0; c < 4; c++) {
+        callers.emplace_back([&, c] {
+            thread_call_begin();
+            {
+                std::lock_guard<std::mutex> hold(order_lock);
+                order.push_back(c);
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_EQ(0, thread_workers_take(1));  // every slot is still out
+    for (int c = 0; c < 4; c++) {
+        thread_workers_return(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The freed slot went to the next caller, not to a worker.
+        EXPECT_EQ(0, thread_workers_take(1)) << "after slot " << c;
+    }
+    for (std::thread &caller : callers)
+        caller.join();
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), order);
+    for (int c = 0; c < 4; c++)
+        thread_call_end();
+    thread_workers_return(limit - 4);
+    EXPECT_EQ(limit, thread_workers_take(limit));
+    thread_workers_return(limit);
+    threads_setting(nullptr);
 }
 
 TEST(ThreadCount, ComesFromBarsvmThreadsOrElseTheProcessorsUpToTheCap)
