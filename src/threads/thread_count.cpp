@@ -19,14 +19,19 @@ int thread_setting(const char *text)
 
 }  // namespace
 
-int thread_count(void)
+int thread_count_set(void)
 {
     char text[16];
-    if (environment_value("BARSVM_THREADS", text, (int)sizeof text) == 0) {
-        int setting = thread_setting(text);
-        if (setting > 0)
-            return setting;
-    }
+    if (environment_value("BARSVM_THREADS", text, (int)sizeof text) != 0)
+        return 0;
+    return thread_setting(text);
+}
+
+int thread_count(void)
+{
+    int setting = thread_count_set();
+    if (setting > 0)
+        return setting;
     int processors = processor_count();
     return processors < THREADS_DEFAULT_CAP ? processors : THREADS_DEFAULT_CAP;
 }

@@ -61,6 +61,9 @@ typedef void thread_task(void *context, int thread, int piece);
 /* The threads that a call may use, 1 .. THREADS_MAX (see above). */
 int thread_count(void);
 
+/* The count that BARSVM_THREADS sets, or 0 when it sets none. */
+int thread_count_set(void);
+
 /* Sets *team to a team of up to threads threads, the calling thread one
    of them: as many workers as the process's worker count allows and could
    be started.  *team is null when there would be no worker (threads below

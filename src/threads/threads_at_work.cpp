@@ -25,20 +25,24 @@ struct platform_lock queue_lock = PLATFORM_LOCK_INIT;
 struct waiting_call *queue_head = nullptr;
 struct waiting_call *queue_tail = nullptr;
 
-/* Takes one slot when fewer than limit are at work. */
-bool slot_take(int limit)
+/* Takes up to wanted of the slots left below limit and returns how many
+   it took. */
+int slots_take(int wanted, int limit)
 {
     int now = at_work.load();
-    while (now < limit)
-        if (at_work.compare_exchange_weak(now, now + 1))
-            return true;
-    return false;
+    for (;;) {
+        int taken = limit - now < wanted ? limit - now : wanted;
+        if (taken <= 0)
+            return 0;
+        if (at_work.compare_exchange_weak(now, now + taken))
+            return taken;
+    }
 }
 
 /* Under queue_lock: hands the free slots to the calls at the queue's head. */
 void waiting_calls_admit(int limit)
 {
-    while (queue_head != nullptr && slot_take(limit)) {
+    while (queue_head != nullptr && slots_take(1, limit) == 1) {
         struct waiting_call *call = queue_head;
         queue_head = call->next;
         if (queue_head == nullptr)
@@ -68,14 +72,14 @@ void slots_return(int count)
 int threads_at_work_limit(void)
 {
     int processors = processor_count();
-    int threads = thread_count();
+    int threads = thread_count_set();
     return processors > threads ? processors : threads;
 }
 
 void thread_call_begin(void)
 {
     int limit = threads_at_work_limit();
-    if (waiting.load() == 0 && slot_take(limit))
+    if (waiting.load() == 0 && slots_take(1, limit) == 1)
         return;
     struct waiting_call call = {PLATFORM_CONDITION_INIT, 0, nullptr};
     platform_lock_acquire(&queue_lock);
@@ -99,17 +103,9 @@ void thread_call_end(void)
 
 int thread_workers_take(int wanted)
 {
-    if (waiting.load() > 0)
+    if (wanted <= 0 || waiting.load() > 0)
         return 0;
-    int limit = threads_at_work_limit();
-    int now = at_work.load();
-    for (;;) {
-        int granted = limit - now < wanted ? limit - now : wanted;
-        if (granted <= 0)
-            return 0;
-        if (at_work.compare_exchange_weak(now, now + granted))
-            return granted;
-    }
+    return slots_take(wanted, threads_at_work_limit());
 }
 
 void thread_workers_return(int count)

@@ -20,7 +20,8 @@
 #ifndef BARSVM_THREADS_THREADS_AT_WORK_H
 #define BARSVM_THREADS_THREADS_AT_WORK_H
 
-/* The most threads at work at once: max(processor_count(), thread_count()). */
+/* The most threads at work at once: the processor count, or the count
+   that BARSVM_THREADS sets when it is larger (thread_count_set). */
 int threads_at_work_limit(void);
 
 /* Counts the calling thread as at work, first waiting for a free slot when
