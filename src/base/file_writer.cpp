@@ -51,20 +51,10 @@ void file_writer_printf(struct file_writer *writer, const char *format, ...)
 {
     if (writer->failed)
         return;
-    /* The library's own number text; a text longer than any line of the
-       library's files, or another format, goes to the C library. */
-    char text[512];
-    va_list arguments, copy;
+    va_list arguments;
     va_start(arguments, format);
-    va_copy(copy, arguments);
-    int length = text_vformat(text, sizeof text, format, arguments);
-    if (length < 0 || (size_t)length >= sizeof text) {
-        if (vfprintf(writer->stream, format, copy) < 0)
-            writer->failed = 1;
-    } else if (fwrite(text, 1, (size_t)length, writer->stream) != (size_t)length) {
+    if (text_vprint(writer->stream, format, arguments) < 0)
         writer->failed = 1;
-    }
-    va_end(copy);
     va_end(arguments);
 }
 

@@ -293,3 +293,17 @@ int text_vformat(char *text, size_t size, const char *format, va_list arguments)
         text[sink.length < size ? sink.length : size - 1] = '\0';
     return sink.length > (size_t)INT32_MAX ? -1 : (int)sink.length;
 }
+
+int text_vprint(FILE *stream, const char *format, va_list arguments)
+{
+    char text[512];
+    va_list copy;
+    va_copy(copy, arguments);
+    int length = text_vformat(text, sizeof text, format, arguments);
+    if (length < 0 || (size_t)length >= sizeof text)
+        length = vfprintf(stream, format, copy);
+    else if (fwrite(text, 1, (size_t)length, stream) != (size_t)length)
+        length = -1;
+    va_end(copy);
+    return length;
+}

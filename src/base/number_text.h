@@ -22,6 +22,7 @@
 
 #include <stdarg.h>
 #include <stddef.h>
+#include <stdio.h>
 
 /* The largest precision and field width that number_format takes, and room
    for its longest text ("%.17f" of -1.8e308: 328 characters) and its
@@ -51,5 +52,12 @@ double number_parse(const char *text, char **end);
    length that the whole text has, or -1 for a format with any other
    directive, which the caller then hands to the C library. */
 int text_vformat(char *text, size_t size, const char *format, va_list arguments);
+
+/* vfprintf through text_vformat: the text goes to stream in one write.  A
+   text of 512 characters or more (longer than any that the library or
+   libsvm writes in one call) or a format with another directive goes to
+   the C library's vfprintf.  Returns the length written, or a value below
+   0 when the write failed. */
+int text_vprint(FILE *stream, const char *format, va_list arguments);
 
 #endif

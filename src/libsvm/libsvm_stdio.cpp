@@ -50,18 +50,9 @@ char *libsvm_setlocale(int, const char *)
 
 int libsvm_fprintf(FILE *stream, const char *format, ...)
 {
-    /* Room for the text of any of libsvm's calls (a feature "%d:%.8g " is
-       at most 27 characters); a longer one goes to the C library. */
-    char text[512];
-    va_list arguments, copy;
+    va_list arguments;
     va_start(arguments, format);
-    va_copy(copy, arguments);
-    int length = text_vformat(text, sizeof text, format, arguments);
-    if (length < 0 || (size_t)length >= sizeof text)
-        length = vfprintf(stream, format, copy);
-    else if (fwrite(text, 1, (size_t)length, stream) != (size_t)length)
-        length = -1;
-    va_end(copy);
+    int length = text_vprint(stream, format, arguments);
     va_end(arguments);
     return length;
 }
