@@ -4,9 +4,8 @@
    given back, which it would otherwise leave behind at every unload: the
    per-thread variables of its exception handling (dll_runtime_windows.h)
    and the emergency buffer for exceptions that libstdc++ allocates when
-   the DLL loads (some 19 KB).  At
-   the process's exit (reserved non-null) the other threads are gone
-   already, and nothing is run. */
+   the DLL loads (some 19 KB).  At the process's exit (reserved non-null)
+   the other threads are gone already, and nothing is run. */
 #include "platform/dll_runtime_windows.h"
 #include "platform/platform.h"
 
