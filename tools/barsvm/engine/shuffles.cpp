@@ -1,5 +1,7 @@
 #include "engine/shuffles.h"
 
+#include "engine/median.h"
+
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -84,13 +86,7 @@ ShuffleTest test_against(std::vector<double> totals, double total, const Shuffle
     test.shuffles = (int)totals.size();
     test.seed = options.seed;
     test.p_value = share_at_least(totals, total);
-    test.median = NAN;
-    if (!totals.empty()) {
-        std::sort(totals.begin(), totals.end());
-        const size_t middle = totals.size() / 2;
-        test.median = totals.size() % 2 == 1 ? totals[middle]
-                                             : (totals[middle - 1] + totals[middle]) / 2.0;
-    }
+    test.median = totals.empty() ? NAN : median(std::move(totals));
     return test;
 }
 
