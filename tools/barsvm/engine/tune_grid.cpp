@@ -12,6 +12,14 @@ Settings with_point(Settings settings, const GridPoint &point)
     return settings;
 }
 
+std::string point_text(const GridPoint &point)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "C %g, gamma %g, scaling %d", point.svm_c, point.svm_gamma,
+                  point.scaling_method);
+    return text;
+}
+
 namespace {
 
 double finite_or_lowest(double value)
@@ -82,11 +90,8 @@ JobWork grid_work(const TunePeriods &periods, const Settings &settings,
         return points[k / models].compute(k % models, base, out);
     };
     work.describe = [points, models, &grid](size_t k) {
-        const GridPoint &point = grid[k / models];
-        char text[96];
-        std::snprintf(text, sizeof text, "grid point C %g, gamma %g, scaling %d: ", point.svm_c,
-                      point.svm_gamma, point.scaling_method);
-        return text + points[k / models].describe(k % models);
+        return "grid point " + point_text(grid[k / models]) + ": " +
+               points[k / models].describe(k % models);
     };
     return work;
 }

@@ -90,4 +90,7 @@ TuneResult tune(const History &history, const Settings &settings, const Distance
 
 Settings with_point(Settings settings, const GridPoint &point);
 
+// "C 1, gamma 0.1, scaling 2".
+std::string point_text(const GridPoint &point);
+
 #endif

@@ -352,14 +352,6 @@ void print_evaluate(FILE *out, const EvaluateResult &r)
 
 namespace {
 
-std::string point_text(const GridPoint &point)
-{
-    char text[96];
-    std::snprintf(text, sizeof text, "C %g, gamma %g, scaling %d", point.svm_c, point.svm_gamma,
-                  point.scaling_method);
-    return text;
-}
-
 std::string metric_text(TuneMetric metric, double value)
 {
     if (metric == TuneMetric::ACCURACY)
