@@ -45,6 +45,16 @@ void value_range(const std::vector<double> &values, double *low, double *high)
     *high += margin;
 }
 
+const unsigned buy_colour = 0x1A9641, sell_colour = 0xD7191C;
+// The model's book, the majority's, buy and hold.
+const unsigned equity_colours[] = {0x7B3294, 0xE08214, 0x808080};
+
+// The bars over which each slot of a long chart counts its signals.
+size_t bars_per_slot(size_t bars, size_t slots)
+{
+    return std::max<size_t>(1, (bars + slots - 1) / std::max<size_t>(1, slots));
+}
+
 void set_colour(cairo_t *cr, unsigned rgb)
 {
     cairo_set_source_rgb(cr, (rgb >> 16 & 0xFF) / 255.0, (rgb >> 8 & 0xFF) / 255.0,
@@ -162,7 +172,7 @@ void draw_legend(cairo_t *cr, const Box &box, const std::vector<LegendEntry> &en
         } else if (entry.mark == 3) {
             cairo_rectangle(cr, x + font * 0.5, y - font * 0.5, font * 0.6, font * 0.5);
             cairo_fill(cr);
-            set_colour(cr, 0xD7191C);
+            set_colour(cr, sell_colour);
             cairo_rectangle(cr, x + font * 0.5, y, font * 0.6, font * 0.4);
             cairo_fill(cr);
         } else {
@@ -176,10 +186,6 @@ void draw_legend(cairo_t *cr, const Box &box, const std::vector<LegendEntry> &en
         x += mark_width + extents.x_advance + gap;
     }
 }
-
-const unsigned buy_colour = 0x1A9641, sell_colour = 0xD7191C;
-// The model's book, the majority's, buy and hold.
-const unsigned equity_colours[] = {0x7B3294, 0xE08214, 0x808080};
 
 void draw_marks(cairo_t *cr, const Box &prices, const ChartData &data, double mark)
 {
@@ -296,7 +302,7 @@ void draw(cairo_t *cr, const ChartData &data, int width, int height)
     else {
         char counts[96];
         std::snprintf(counts, sizeof counts, "signals per %zu bars: buys up, sells down",
-                      std::max<size_t>(1, (count + slots - 1) / slots));
+                      bars_per_slot(count, slots));
         draw_legend(cr, prices, {{"close", 0x3060A0, 0}, {counts, buy_colour, 3}}, font);
     }
     draw_legend(cr, equity, legend, font);
@@ -385,7 +391,7 @@ std::vector<SignalMark> signal_marks(const std::vector<double> &signal)
 std::vector<SignalCount> signal_counts(const std::vector<double> &signal, size_t slots)
 {
     const size_t count = signal.size();
-    const size_t run = std::max<size_t>(1, (count + slots - 1) / std::max<size_t>(1, slots));
+    const size_t run = bars_per_slot(count, slots);
     std::vector<SignalCount> counts;
     for (size_t first = 0; first < count; first += run) {
         SignalCount c{first, std::min(count, first + run) - 1, 0, 0};
