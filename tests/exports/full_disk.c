@@ -23,63 +23,11 @@
  */
 #include "barsvm.h"
 
+#include "process_counts.h"
 #include "two_models.h"
 
-#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dirent.h>
-#endif
-
-/* Open descriptors (Linux) or handles (Windows, where Wine's
-   GetProcessHandleCount answers 0) of the process. */
-static int descriptors_open(void)
-{
-    int count = 0;
-#ifdef _WIN32
-    DWORD flags;
-    for (uintptr_t value = 4; value < 0x10000; value += 4)
-        count += GetHandleInformation((HANDLE)value, &flags) != 0;
-#else
-    DIR *folder = opendir("/proc/self/fd");
-    if (folder == NULL)
-        return -1;
-    while (readdir(folder) != NULL)
-        count++;
-    closedir(folder);
-#endif
-    return count;
-}
-
-/* The temporary files that writers left in folder. */
-static int temporary_files(const char *folder)
-{
-    int count = 0;
-#ifdef _WIN32
-    char pattern[NAME_SIZE];
-    name_make(pattern, folder, ".barsvm-*.tmp");
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern, &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return 0;
-    do
-        count++;
-    while (FindNextFileA(search, &found));
-    FindClose(search);
-#else
-    DIR *entries = opendir(folder);
-    if (entries == NULL)
-        return -1;
-    for (struct dirent *entry; (entry = readdir(entries)) != NULL;)
-        count += strncmp(entry->d_name, ".barsvm-", 8) == 0;
-    closedir(entries);
-#endif
-    return count;
-}
 
 /* The exit status of a full step whose training went through. */
 enum { TRAINED = 3 };
@@ -137,7 +85,7 @@ int main(int argc, char **argv)
         return ok ? 0 : 1;
     }
     if (strcmp(step, "check") == 0) {
-        int left = temporary_files(folder);
+        int left = temp_files(folder, NULL);
         int predicted = model_run(base_name, BARSVM_PREDICT, 0, predictions) == 0 &&
                         predictions_kept(kept_name, predictions, 0);
         int ok = left == 0 && predicted;
@@ -149,7 +97,7 @@ int main(int argc, char **argv)
     if (strcmp(step, "roomy") == 0) {
         int trained = model_run(base_name, BARSVM_TRAIN, 1, predictions) == 0 &&
                       model_run(base_name, BARSVM_PREDICT, 1, predictions) == 0;
-        int left = temporary_files(folder);
+        int left = temp_files(folder, NULL);
         int ok = trained && left == 0;
         printf("roomy: the training %s, %d temporary files left%s\n",
                trained ? "and its prediction succeeded" : "failed", left, ok ? "" : ": FAILED");

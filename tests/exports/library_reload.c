@@ -35,9 +35,9 @@
 #endif
 #include "barsvm.h"
 
+#include "process_counts.h"
 #include "walk_bars.h"
 
-#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -45,7 +45,6 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <dirent.h>
 #include <dlfcn.h>
 #include <limits.h>
 #include <malloc.h>
@@ -204,29 +203,6 @@ static long long memory_in_use(void)
     return (long long)__sanitizer_get_current_allocated_bytes();
 #else
     return (long long)mallinfo2().uordblks;
-#endif
-}
-
-/* Open descriptors (Linux) or kernel handles (Windows) of the process. */
-static int descriptors_open(void)
-{
-#ifdef _WIN32
-    /* Wine's GetProcessHandleCount answers 0: every handle value that a
-       process of this size may hold is asked about instead. */
-    int count = 0;
-    DWORD flags;
-    for (uintptr_t value = 4; value < 0x10000; value += 4)
-        count += GetHandleInformation((HANDLE)value, &flags) != 0;
-    return count;
-#else
-    DIR *folder = opendir("/proc/self/fd");
-    if (folder == NULL)
-        return -1;
-    int count = 0;
-    while (readdir(folder) != NULL)
-        count++;
-    closedir(folder);
-    return count;
 #endif
 }
 

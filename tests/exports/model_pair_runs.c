@@ -51,6 +51,7 @@
 #endif
 #include "barsvm.h"
 #include "child_process.h"
+#include "process_counts.h"
 #include "two_models.h"
 
 #include <stdio.h>
@@ -63,7 +64,6 @@
 #include <direct.h>
 #include <sys/utime.h>
 #else
-#include <dirent.h>
 #include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
@@ -397,44 +397,7 @@ static void folder_make(const char *name)
 #endif
 
 /* ------------------------------------------------------------------------
-   Temporary files in a folder: counted, and made stale. */
-
-static const char temp_prefix[] = ".barsvm-";
-
-/* Calls visit for every temporary file of folder; returns their count. */
-static int temp_files(const char *folder, void (*visit)(const char *))
-{
-    int count = 0;
-    char name[NAME_SIZE];
-#ifdef _WIN32
-    char pattern[NAME_SIZE];
-    snprintf(pattern, sizeof pattern, "%s/%s*", folder, temp_prefix);
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern, &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return 0;
-    do {
-        count++;
-        name_make(name, folder, found.cFileName);
-        if (visit != NULL)
-            visit(name);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-#else
-    DIR *directory = opendir(folder);
-    if (directory == NULL)
-        return 0;
-    for (struct dirent *entry; (entry = readdir(directory)) != NULL;)
-        if (strncmp(entry->d_name, temp_prefix, sizeof temp_prefix - 1) == 0) {
-            count++;
-            name_make(name, folder, entry->d_name);
-            if (visit != NULL)
-                visit(name);
-        }
-    closedir(directory);
-#endif
-    return count;
-}
+   Temporary files in a folder (process_counts.h): removed, and made stale. */
 
 static void file_remove(const char *name)
 {
