@@ -74,9 +74,9 @@ Case case_of(const std::string &path)
     std::mt19937 random(7);
     const double labels[3] = {1.0, -1.0, -2.0};
     for (int k = 0; k < step_count(c.plan); k++) {
-        const int point = c.plan.first - k * c.plan.step;
+        const StepBars bars = step_bars(c.plan, k);
         std::vector<double> model;
-        for (int index = std::max(point - c.plan.step + 1, 0); index <= point; index++)
+        for (int index = bars.newest; index <= bars.point; index++)
             model.push_back(labels[random() % 3]);
         c.predictions.push_back(model);
     }

@@ -112,10 +112,10 @@ Predictions predictions_of(const Validation &v,
     const WalkForwardPlan &plan = v.periods.validation;
     Predictions predictions;
     for (int k = 0; k < step_count(plan); k++) {
-        const int point = plan.first - k * plan.step;
+        const StepBars bars = step_bars(plan, k);
         std::vector<double> model;
-        for (int index = std::max(point - plan.step + 1, 0); index <= point; index++)
-            model.push_back(label(point, index));
+        for (int index = bars.newest; index <= bars.point; index++)
+            model.push_back(label(bars.point, index));
         predictions.push_back(model);
     }
     return predictions;

@@ -28,6 +28,13 @@ int first_predictable(const History &history, int history_bars)
     return history.size() - 1 - history_bars;
 }
 
+StepBars step_bars(const WalkForwardPlan &plan, int k)
+{
+    int point = plan.first - k * plan.step;
+    int newest = std::max(point - plan.step + 1, 0);
+    return {point, newest, point - newest + 1};
+}
+
 int step_count(const WalkForwardPlan &plan)
 {
     return std::max((plan.first + plan.step) / plan.step, 0);
@@ -37,17 +44,6 @@ namespace {
 
 // Model k learns from the bars older than `point` and predicts `point` and
 // the bars after it, from `newest` on.
-struct StepBars {
-    int point, newest, count;
-};
-
-StepBars step_bars(const WalkForwardPlan &plan, int k)
-{
-    int point = plan.first - k * plan.step;
-    int newest = std::max(point - plan.step + 1, 0);
-    return {point, newest, point - newest + 1};
-}
-
 Settings step_settings(const History &history, const Settings &settings,
                        const DistanceRules &distances, const WalkForwardPlan &plan, int point)
 {

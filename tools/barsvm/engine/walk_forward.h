@@ -68,6 +68,13 @@ int first_predictable(const History &history, int history_bars);
 // plan.first - k * plan.step towards the newest, up to plan.step of them.
 int step_count(const WalkForwardPlan &plan);
 
+// The bars that model k predicts: from point, the oldest, to newest, count
+// of them.
+struct StepBars {
+    int point, newest, count;
+};
+StepBars step_bars(const WalkForwardPlan &plan, int k);
+
 // The models of a plan as work for the job runner: vector k is model k's
 // predictions, newest bar first, the model trained in its own files with
 // its stop and target from its own training window.  The work holds
