@@ -25,17 +25,13 @@ extern "C" {
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
-
 namespace {
-
-using clock_type = std::chrono::steady_clock;
 
 enum { PREDICT_BARS = 50, HORIZON = 10 };
 
@@ -69,29 +65,27 @@ int main(int argc, char **argv)
     walk_bars_make(&bars, history_bars, 3u);
     std::atomic<long> calls{0}, failed{0};
     std::vector<double> longest(threads, 0.0);
-    auto start = clock_type::now();
-    auto deadline = start + std::chrono::duration<double>(seconds);
+    const double start = wall_seconds(), deadline = start + seconds;
     double cpu = cpu_seconds();
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; t++)
         workers.emplace_back([&, t] {
             std::string base_name = std::string(argv[1]) + "/chart" + std::to_string(t);
             double predictions[PREDICT_BARS];
-            while (clock_type::now() < deadline) {
-                auto begun = clock_type::now();
+            while (wall_seconds() < deadline) {
+                const double begun = wall_seconds();
                 if (chart_call(history_bars, base_name, predictions) != 0)
                     failed++;
                 calls++;
-                std::chrono::duration<double> took = clock_type::now() - begun;
-                longest[t] = std::max(longest[t], took.count());
+                longest[t] = std::max(longest[t], wall_seconds() - begun);
             }
         });
     for (auto &worker : workers)
         worker.join();
-    std::chrono::duration<double> wall = clock_type::now() - start;
+    const double wall = wall_seconds() - start;
     cpu = cpu_seconds() - cpu;
     std::printf("threads %d calls %ld wall %.3f cpu %.3f longest %.3f failed %ld\n", threads,
-                calls.load(), wall.count(), cpu,
+                calls.load(), wall, cpu,
                 *std::max_element(longest.begin(), longest.end()), failed.load());
     if (failed > 0) {
         std::fprintf(stderr, "threads_timing: %ld calls failed\n", failed.load());
