@@ -13,6 +13,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <sched.h>
 #include <stdlib.h>
 #endif
 
@@ -167,3 +168,44 @@ void threads_setting(const char *value)
         unsetenv("BARSVM_THREADS");
 #endif
 }
+
+#ifdef _WIN32
+std::vector<int> allowed_processors()
+{
+    DWORD_PTR process_mask, system_mask;
+    std::vector<int> allowed;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask))
+        for (int p = 0; p < (int)(8 * sizeof process_mask); p++)
+            if (process_mask >> p & 1)
+                allowed.push_back(p);
+    return allowed;
+}
+
+bool confine(const std::vector<int> &processors)
+{
+    DWORD_PTR mask = 0;
+    for (int p : processors)
+        mask |= (DWORD_PTR)1 << p;
+    return SetProcessAffinityMask(GetCurrentProcess(), mask) != 0;
+}
+#else
+std::vector<int> allowed_processors()
+{
+    cpu_set_t set;
+    std::vector<int> allowed;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int p = 0; p < CPU_SETSIZE; p++)
+            if (CPU_ISSET(p, &set))
+                allowed.push_back(p);
+    return allowed;
+}
+
+bool confine(const std::vector<int> &processors)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int p : processors)
+        CPU_SET(p, &set);
+    return sched_setaffinity(0, sizeof set, &set) == 0;
+}
+#endif

@@ -58,6 +58,12 @@ void write_file(const std::string &path, const std::string &contents);
 // BARSVM_THREADS as the library reads it; null removes it.
 void threads_setting(const char *value);
 
+// The processors that the process may run on now, by number, and a way to
+// confine it to some of them (on Linux the calling thread, whose mask the
+// library reads and a child process started from it takes).
+std::vector<int> allowed_processors();
+bool confine(const std::vector<int> &processors);
+
 // The file's contents with the "\r\n" line ends of a Windows text file
 // read back as "\n"; elsewhere the contents as they are.
 std::string read_text_file(const std::string &path);

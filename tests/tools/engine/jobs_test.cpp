@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include <sched.h>
 #endif
 
 #include <chrono>
@@ -54,36 +52,16 @@ TEST(Jobs, TheWalkForwardAndTuneAreTheSameOnAnyNumberOfJobs)
 // inherits from this test's own affinity (taskset, a cpuset).
 TEST(Jobs, TheDefaultIsTheProcessorsTheToolMayRunOn)
 {
-#ifdef _WIN32
-    DWORD_PTR mine = 0, system = 0;
-    ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &mine, &system));
-    if ((mine & 7) != 7)
+    const std::vector<int> mine = allowed_processors();
+    if (mine.size() < 3)
         GTEST_SKIP() << "fewer than three processors";
-    ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), 3));
-#else
-    cpu_set_t mine;
-    ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
-    if (CPU_COUNT(&mine) < 3)
-        GTEST_SKIP() << "fewer than three processors";
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    for (int cpu = 0, taken = 0; taken < 2; cpu++)
-        if (CPU_ISSET(cpu, &mine)) {
-            CPU_SET(cpu, &two);
-            taken++;
-        }
-    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
-#endif
+    ASSERT_TRUE(confine({mine[0], mine[1]}));
     ScratchDir dir;
     write_bar_csv(random_walk_file(400, 8), dir.file("walk.csv"));
     ToolRun run = run_tool("evaluate " + quoted(dir.file("walk.csv")) +
                                " --point 0.0001 --history 80 --step 9",
                            dir.path);
-#ifdef _WIN32
-    SetProcessAffinityMask(GetCurrentProcess(), mine);
-#else
-    sched_setaffinity(0, sizeof mine, &mine);
-#endif
+    confine(mine);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("walk-forward on 2 jobs"), std::string::npos) << run.out;
 }
