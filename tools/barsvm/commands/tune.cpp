@@ -101,7 +101,7 @@ std::string train_command_of(const Options &o, const Settings &chosen, const std
 // of a recommended one.
 void finish_choice(const Options &o, const Input &input, TuneCommandResult &r)
 {
-    const Settings best = with_point(input.settings, r.grid[(size_t)r.tune.best]);
+    const Settings best = with_point(input.settings, r.tune.grid[(size_t)r.tune.best].point);
     r.settings = best;
     warn_about_rows(r, o.history_bars, input.settings);
     std::vector<TrainingWindow> windows = r.tune.validation.windows;
@@ -138,13 +138,11 @@ int tune_command(const Options &o)
     TuneCommandResult r;
     static_cast<CommandResult &>(r) = common_result("tune", o, input);
     r.plan = setup.plan;
-    r.metric = o.metric;
-    r.grid = setup.grid;
-    r.jobs = jobs_of(o, (int)r.grid.size() * step_count(setup.plan));
+    r.jobs = jobs_of(o, (int)setup.grid.size() * step_count(setup.plan));
     FILE *out = open_output(o);
     {
         Progress progress("tune: models trained");
-        r.tune = tune(h, input.settings, r.distances, r.grid, r.plan, setup.test_first,
+        r.tune = tune(h, input.settings, r.distances, setup.grid, r.plan, setup.test_first,
                       setup.metric, o.shuffles, r.jobs, o.arguments,
                       [&](int done, int total) { progress.update(done, total); });
     }

@@ -59,8 +59,6 @@ struct EvaluateResult : CommandResult {
 struct TuneCommandResult : CommandResult {
     WalkForwardPlan plan;
     int jobs = 1;
-    std::string metric;
-    std::vector<GridPoint> grid;
     TuneResult tune;
     std::string train_command;  // the train command of the choice
     std::string model;          // the chosen point's model, when asked for

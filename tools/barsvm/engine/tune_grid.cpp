@@ -12,6 +12,11 @@ Settings with_point(Settings settings, const GridPoint &point)
     return settings;
 }
 
+const char *metric_name(TuneMetric metric)
+{
+    return metric == TuneMetric::ACCURACY ? "accuracy" : "points";
+}
+
 std::string point_text(const GridPoint &point)
 {
     char text[96];

@@ -29,6 +29,8 @@ struct GridResult {
 // The metric of a grid point's validation, and of the majority's on the
 // same bars; NaN becomes -infinity.
 double metric_value(const GridResult &result, TuneMetric metric);
+// "accuracy" or "points", as --metric names it.
+const char *metric_name(TuneMetric metric);
 double majority_metric_value(const GridResult &result, TuneMetric metric);
 
 struct TuneResult {

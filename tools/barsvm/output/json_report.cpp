@@ -303,7 +303,7 @@ Json tune_json(const TuneCommandResult &r)
     Json json = common_json(r);
     json["history_bars"] = r.plan.history_bars;
     json["step"] = r.plan.step;
-    json["metric"] = r.metric;
+    json["metric"] = metric_name(t.metric);
     json["validation_first_date"] = date_of(r, r.plan.first);
     json["test_first_date"] = date_of(r, t.test_first);
     const TuneMetric metric = t.metric;
@@ -335,7 +335,7 @@ Json tune_json(const TuneCommandResult &r)
     json["validation_shuffled"] = {
         {"shuffles", t.validation_alone.shuffles},
         {"seed", t.validation_alone.seed},
-        {"statistic", r.metric},
+        {"statistic", metric_name(t.metric)},
         {"p_value", fraction(t.validation_alone.p_value)},
         {"p_value_best_of_grid", fraction(t.validation_best_of_grid)},
         {"best_of_grid", "the best point's value against the best of every point's under the "

@@ -387,26 +387,26 @@ void print_choice(FILE *out, const TuneCommandResult &r)
     if (t.tied > 1)
         std::fprintf(out, "\n  %d grid points tie for the best validation %s: the simplest (the "
                           "smallest C, then gamma) is taken\n",
-                     t.tied, r.metric.c_str());
+                     t.tied, metric_name(t.metric));
     if (t.recommended)
         std::fprintf(out,
                      "\n  recommended: %s, which beats the majority on the validation period "
                      "by %s\n  (%s against %s)\n",
-                     point_text(best.point).c_str(), r.metric.c_str(), value.c_str(),
+                     point_text(best.point).c_str(), metric_name(t.metric), value.c_str(),
                      majority.c_str());
     else
         std::fprintf(out,
                      "\n  no grid point beats the majority on the validation period by %s: the "
                      "best,\n  %s, has %s against the majority's %s; nothing is recommended\n",
-                     r.metric.c_str(), point_text(best.point).c_str(), value.c_str(),
+                     metric_name(t.metric), point_text(best.point).c_str(), value.c_str(),
                      majority.c_str());
     if (t.validation_alone.shuffles > 0)
         std::fprintf(out,
                      "  its validation %s against its signals shuffled %d times within each "
                      "model's bars:\n  p = %.3g for this point alone, p = %.3g for the best of "
                      "the %zu points (what picking the best gives by chance)\n",
-                     r.metric.c_str(), t.validation_alone.shuffles, t.validation_alone.p_value,
-                     t.validation_best_of_grid, t.grid.size());
+                     metric_name(t.metric), t.validation_alone.shuffles,
+                     t.validation_alone.p_value, t.validation_best_of_grid, t.grid.size());
 }
 
 }  // namespace
@@ -420,8 +420,9 @@ void print_tune(FILE *out, const TuneCommandResult &r)
                  "by validation %s\n",
                  date_of(r, r.plan.first).c_str(), date_of(r, test_first + 1).c_str(),
                  r.plan.first - test_first, date_of(r, test_first).c_str(), date_of(r, 0).c_str(),
-                 test_first + 1, plural((long)r.grid.size(), "grid point", "grid points").c_str(),
-                 plural(r.jobs, "job", "jobs").c_str(), r.metric.c_str());
+                 test_first + 1,
+                 plural((long)r.tune.grid.size(), "grid point", "grid points").c_str(),
+                 plural(r.jobs, "job", "jobs").c_str(), metric_name(r.tune.metric));
     print_distances(out, r, r.tune.test.windows);
     print_grid(out, r);
     print_choice(out, r);
